@@ -1,0 +1,77 @@
+#include "apps/dunesprint/GameApp.h"
+
+#include "apps/dunesprint/FrameClock.h"
+#include "game/GameScenes.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/Random.h"
+#include "platform/engine/Time.h"
+#include "platform/json/SettingsAssets.h"
+#include "platform/prefs/Prefs.h"
+#include "platform/prefs/SqlitePreferenceStore.h"
+
+#include <atomic>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+
+namespace app {
+namespace {
+
+std::atomic<bool> g_stopSignal{false};
+
+void OnStopSignal(int) { g_stopSignal = true; }
+
+std::filesystem::path PrefsPath(const std::string& option) {
+    if (!option.empty()) return option;
+    if (const char* env = std::getenv("DUNESPRINT_PREFS"); env && *env) return env;
+    return prefs::SqlitePreferenceStore::DefaultPath();
+}
+
+// game/assets next to the sources in a developer build, or beside the executable when installed.
+std::filesystem::path AssetsDirectory() {
+    if (const char* env = std::getenv("DUNESPRINT_ASSETS"); env && *env) return env;
+#ifdef DS_SOURCE_ASSETS
+    return DS_SOURCE_ASSETS;
+#else
+    return "game/assets";
+#endif
+}
+
+} // namespace
+
+GameApp::GameApp(GameOptions options) : _options(std::move(options)) {}
+
+int GameApp::Run() {
+    std::signal(SIGINT, OnStopSignal);
+    std::signal(SIGTERM, OnStopSignal);
+
+    if (_options.seed) engine::Random::Seed(*_options.seed);
+    prefs::Prefs::Use(std::make_unique<prefs::SqlitePreferenceStore>(PrefsPath(_options.prefsPath)));
+    json::SettingsAssets::SetDirectory(AssetsDirectory());
+
+    auto engine = std::make_unique<engine::Engine>();
+    game::RegisterGameContent();
+    engine->LoadScene(game::FirstSceneIndex);
+
+    std::unique_ptr<FrameClock> clock;
+    if (_options.headless)
+        clock = std::make_unique<SteppedClock>();
+    else
+        clock = std::make_unique<WallClock>();
+
+    while (!engine->quitRequested() && !g_stopSignal) {
+        if (_options.frames && engine::Time::frameCount() >= *_options.frames) break;
+        engine->RunFrame(clock->NextFrame());
+    }
+    engine->Quit();
+    engine.reset();
+
+    int status = 0;
+    if (!prefs::Prefs::Save()) status = 1;
+    engine::Log::Info("Dunesprint stopped after " + std::to_string(engine::Time::frameCount()) + " frames");
+    return status;
+}
+
+} // namespace app

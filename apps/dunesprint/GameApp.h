@@ -1,0 +1,27 @@
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace app {
+
+struct GameOptions {
+    bool headless = false;
+    std::optional<long> frames;          // stop after this many frames
+    std::string prefsPath;               // empty: DUNESPRINT_PREFS, else the user's data folder
+    std::optional<std::uint64_t> seed;
+};
+
+// The game process: sets up the platform, loads the first scene, runs the frame loop until the
+// game quits or the frame budget is spent, then quits cleanly and saves the preferences.
+class GameApp {
+public:
+    explicit GameApp(GameOptions options);
+    // Process exit status.
+    int Run();
+
+private:
+    GameOptions _options;
+};
+
+} // namespace app

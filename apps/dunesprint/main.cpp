@@ -1,0 +1,14 @@
+#include "apps/dunesprint/GameApp.h"
+
+#include <CLI/CLI.hpp>
+
+int main(int argc, char** argv) {
+    app::GameOptions options;
+    CLI::App cli{"Dunesprint, a street-drifting car game"};
+    cli.add_flag("--headless", options.headless, "Run without a window on a stepped clock (60 frames a second of game time, as fast as the machine goes)");
+    cli.add_option("--frames", options.frames, "Stop after N frames")->check(CLI::NonNegativeNumber);
+    cli.add_option("--prefs", options.prefsPath, "Preference store file (default: DUNESPRINT_PREFS, else the user's data folder)");
+    cli.add_option("--seed", options.seed, "Seed for the game's random numbers");
+    CLI11_PARSE(cli, argc, argv);
+    return app::GameApp(options).Run();
+}
