@@ -56,6 +56,9 @@ private:
 // The return type of a routine coroutine:
 //   engine::Routine Blink() { for (;;) { co_await engine::WaitForSeconds(0.5f); Toggle(); } }
 // Start it with Script::StartRoutine(Blink()). It runs at once up to its first wait.
+// g++ 12 destroys a lambda temporary that captures by value inside a co_await expression twice:
+// name such a predicate first (`auto done = [op] {...}; co_await WaitUntil(done);`).
+// scripts/check-coroutines refuses the unsafe form.
 class Routine {
 public:
     struct promise_type {
