@@ -1,0 +1,117 @@
+#pragma once
+#include "platform/net/Result.h"
+#include "platform/net/Value.h"
+
+#include <cassert>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+namespace net {
+
+// One object's state for one serialisation tick: the owner writes typed values in order, every other
+// client reads them back in the same order and with the same types.
+//
+// Reading is strict. Asking for another type than the next value holds, or reading past the end, is an
+// error that stops the stream: that read and every later one fail with the same error text, so a
+// component never takes values that belong to another. A missing string is null and reads back only as
+// std::optional<std::string>. Main thread only.
+class StateStream {
+public:
+    static StateStream ForWriting() { return StateStream(true, {}); }
+    static StateStream ForReading(std::vector<Value> values) { return StateStream(false, std::move(values)); }
+    // A reading stream from the wire form (see ValueCodec); malformed bytes are an error result.
+    [[nodiscard]] static Result<StateStream> FromBytes(std::span<const std::uint8_t> bytes);
+
+    // The values written (or held for reading) in wire form.
+    std::vector<std::uint8_t> ToBytes() const;
+    // A reading stream over the same values (loopback, tests).
+    StateStream ToReader() const { return ForReading(_values); }
+
+    bool IsWriting() const { return _writing; }
+    bool IsReading() const { return !_writing; }
+
+    // Writing. Only the exact types below are accepted: a double or a size_t does not compile rather than
+    // being narrowed silently. Strings are sent as UTF-8 (bad bytes become U+FFFD).
+    void SendNext(bool value) { Write(value); }
+    void SendNext(std::uint8_t value) { Write(value); }
+    void SendNext(std::int32_t value) { Write(value); }
+    void SendNext(float value) { Write(value); }
+    void SendNext(std::string_view value);
+    void SendNext(const std::string& value) { SendNext(std::string_view(value)); }
+    void SendNext(const char* value); // nullptr sends null
+    void SendNext(std::nullptr_t) { Write(nullptr); }
+    void SendNext(const std::optional<std::string>& value);
+    void SendNext(engine::Vector2 value) { Write(value); }
+    void SendNext(engine::Vector3 value) { Write(value); }
+    void SendNext(engine::Quaternion value) { Write(value); }
+    void SendNext(engine::Color value) { Write(value); }
+    template <class T>
+    void SendNext(T) = delete;
+
+    // Reading: T is one of bool, std::uint8_t, std::int32_t, float, std::string, std::optional<std::string>
+    // (a string or null), engine::Vector2, Vector3, Quaternion, Color.
+    template <class T>
+    [[nodiscard]] Result<T> ReceiveNext();
+
+    bool HasError() const { return !_error.empty(); }
+    // The first error, empty while there is none.
+    const std::string& Error() const { return _error; }
+
+    std::size_t Count() const { return _values.size(); }
+    // Index of the next value to read.
+    std::size_t Position() const { return _next; }
+    const std::vector<Value>& Values() const { return _values; }
+
+private:
+    StateStream(bool writing, std::vector<Value> values) : _writing(writing), _values(std::move(values)) {}
+    // Builds the value in place (moving a temporary variant trips a false uninitialised warning in g++ 12).
+    template <class V>
+    void Write(V&& value) {
+        assert(_writing && "SendNext on a reading stream");
+        if (_writing) _values.emplace_back(std::forward<V>(value));
+    }
+    // The next value when it has one of the accepted types; null (and the error set) otherwise.
+    const Value* Next(ValueType expected, ValueType alsoAccepted);
+
+    template <class T>
+    static constexpr ValueType TypeFor() {
+        if constexpr (std::is_same_v<T, bool>) return ValueType::Bool;
+        else if constexpr (std::is_same_v<T, std::uint8_t>) return ValueType::Byte;
+        else if constexpr (std::is_same_v<T, std::int32_t>) return ValueType::Int;
+        else if constexpr (std::is_same_v<T, float>) return ValueType::Float;
+        else if constexpr (std::is_same_v<T, std::string>) return ValueType::String;
+        else if constexpr (std::is_same_v<T, engine::Vector2>) return ValueType::Vector2;
+        else if constexpr (std::is_same_v<T, engine::Vector3>) return ValueType::Vector3;
+        else if constexpr (std::is_same_v<T, engine::Quaternion>) return ValueType::Quaternion;
+        else if constexpr (std::is_same_v<T, engine::Color>) return ValueType::Color;
+        else static_assert(sizeof(T) == 0, "StateStream: not a stream type");
+    }
+
+    bool _writing;
+    std::vector<Value> _values;
+    std::size_t _next = 0;
+    std::string _error;
+};
+
+template <class T>
+Result<T> StateStream::ReceiveNext() {
+    if constexpr (std::is_same_v<T, std::optional<std::string>>) {
+        const Value* v = Next(ValueType::String, ValueType::Null);
+        if (!v) return Result<T>::Fail(_error);
+        if (const auto* s = std::get_if<std::string>(v)) return Result<T>::Ok(*s);
+        return Result<T>::Ok(std::nullopt);
+    } else {
+        constexpr ValueType type = TypeFor<T>();
+        const Value* v = Next(type, type);
+        if (!v) return Result<T>::Fail(_error);
+        return Result<T>::Ok(std::get<T>(*v));
+    }
+}
+
+} // namespace net
