@@ -13,6 +13,9 @@ struct ContactPoint {
     Vector3 point;   // world, metres
     Vector3 normal;  // world, pointing from the other collider towards this one
     float separation = 0.0f; // metres, negative when penetrating
+    float impulse = 0.0f;    // newton-seconds applied at this point
+    int thisColliderId = 0;  // instance ids of the receiver's collider and the other one
+    int otherColliderId = 0;
 };
 
 // What a collision hook receives: the other side, as seen from the receiver.

@@ -78,6 +78,12 @@ void GameObject::SendTriggerEnter(Component& other) {
         if (ref) s.OnTriggerEnter(*ref);
     });
 }
+void GameObject::SendTriggerStay(Component& other) {
+    Ref<Component> ref(other);
+    ForEachEnabledScript(*this, [&](Script& s) {
+        if (ref) s.OnTriggerStay(*ref);
+    });
+}
 void GameObject::SendTriggerExit(Component& other) {
     Ref<Component> ref(other);
     ForEachEnabledScript(*this, [&](Script& s) {

@@ -96,6 +96,7 @@ public:
     void SendCollisionStay(const Collision& collision);
     void SendCollisionExit(const Collision& collision);
     void SendTriggerEnter(Component& otherCollider);
+    void SendTriggerStay(Component& otherCollider);
     void SendTriggerExit(Component& otherCollider);
 
     ~GameObject() override;

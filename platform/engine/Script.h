@@ -41,6 +41,7 @@ protected:
     virtual void OnCollisionStay(const Collision&) {}
     virtual void OnCollisionExit(const Collision&) {}
     virtual void OnTriggerEnter(Component& /*otherCollider*/) {}
+    virtual void OnTriggerStay(Component& /*otherCollider*/) {}
     virtual void OnTriggerExit(Component& /*otherCollider*/) {}
     virtual void OnDisabled() {}
     virtual void OnDestroyed() {}

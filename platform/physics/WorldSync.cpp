@@ -1,0 +1,379 @@
+// Keeping the Bullet world in step with the engine's objects: owners, poses, forces.
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/Transform.h"
+#include "platform/physics/Layers.h"
+#include "platform/physics/ShapeMath.h"
+#include "platform/physics/WorldRecords.h"
+
+#include <algorithm>
+
+namespace physics {
+
+using engine::Quaternion;
+using engine::Transform;
+using engine::Vector3;
+
+// ---------------------------------------------------------------- objects in and out
+
+void PhysicsWorld::Impl::AddObject(ObjectRecord& o) {
+    if (o.inWorld || !o.object) return;
+    world.addRigidBody(o.object.get());
+    o.inWorld = true;
+}
+
+void PhysicsWorld::Impl::RemoveObject(ObjectRecord& o) {
+    if (!o.inWorld) return;
+    world.removeRigidBody(o.object.get());
+    o.inWorld = false;
+}
+
+void PhysicsWorld::Impl::Refilter(ObjectRecord& o) {
+    if (!o.inWorld) return;
+    RemoveObject(o);
+    AddObject(o);
+}
+
+void PhysicsWorld::Impl::RefilterAll() {
+    for (auto& c : colliders)
+        if (c->own) Refilter(*c->own);
+    for (auto& b : bodies) Refilter(b->object);
+}
+
+// ---------------------------------------------------------------- structure
+
+void PhysicsWorld::Impl::SyncStructure(bool checkParents) {
+    if (Layers::matrixRevision() != matrixRevision) {
+        matrixRevision = Layers::matrixRevision();
+        RefilterAll();
+    }
+    if (!structureDirty && !checkParents) return;
+    if (topologyDirty) {
+        for (auto& c : colliders) c->ownerDirty = true;
+        topologyDirty = false;
+    }
+    for (auto& up : colliders) {
+        ColliderRecord& c = *up;
+        if (checkParents) {
+            const Transform* parent = c.collider->transform().parent();
+            if (parent != c.parent) {
+                c.parent = parent;
+                c.ownerDirty = true;
+            }
+        }
+        if (c.filterDirty) {
+            c.filterDirty = false;
+            c.exclude = c.collider->excludeLayers();
+            if (c.own) Refilter(*c.own);
+            if (c.owner) Refilter(c.owner->object);
+        }
+        if (c.materialDirty) {
+            c.materialDirty = false;
+            if (c.own && c.own->object) {
+                c.own->object->setFriction(c.collider->friction());
+                c.own->object->setRestitution(c.collider->bounciness());
+            }
+            if (c.owner) ApplyMaterial(*c.owner);
+        }
+        if (c.ownerDirty || c.shapeDirty) Reattach(c);
+    }
+    for (auto& b : bodies) {
+        if (b->rebuild)
+            RebuildBody(*b);
+        else if (b->massDirty)
+            UpdateMass(*b);
+    }
+    structureDirty = false;
+}
+
+BodyRecord* PhysicsWorld::Impl::FindOwner(const ColliderRecord& c) const {
+    for (const Transform* t = &c.collider->transform(); t; t = t->parent()) {
+        if (auto it = bodyByTransform.find(t); it != bodyByTransform.end()) return it->second;
+    }
+    return nullptr;
+}
+
+void PhysicsWorld::Impl::Detach(ColliderRecord& c) {
+    if (!c.owner) return;
+    BodyRecord& b = *c.owner;
+    if (auto it = std::find(b.solids.begin(), b.solids.end(), &c); it != b.solids.end()) {
+        // Out of the world until rebuilt, so no pair looks at the compound meanwhile.
+        RemoveObject(b.object);
+        if (c.shape) b.compound->removeChildShape(c.shape.get());
+        b.solids.erase(it);
+        b.rebuild = true;
+    }
+    std::erase(b.triggers, &c);
+    c.owner = nullptr;
+    c.childIndex = -1;
+    structureDirty = true;
+}
+
+void PhysicsWorld::Impl::Reattach(ColliderRecord& c) {
+    BodyRecord* owner = FindOwner(c);
+    bool trigger = c.collider->isTrigger();
+    c.ownerDirty = false;
+    if (owner == c.owner && !c.shapeDirty && trigger == c.isTrigger) return;
+    Detach(c);
+    if (c.own) RemoveObject(*c.own);
+    c.shapeDirty = false;
+    c.isTrigger = trigger;
+    c.layer = c.collider->layer();
+    c.exclude = c.collider->excludeLayers();
+    c.owner = owner;
+    if (owner && c.collider->shape() == ColliderShape::Mesh) {
+        if (!c.warnedMesh) {
+            engine::Log::Warning("MeshCollider on " + c.collider->gameObject().name() +
+                                 " is under a Rigidbody; meshes are static only, so it is left out");
+            c.warnedMesh = true;
+        }
+        return;
+    }
+    if (owner && !trigger) {
+        owner->solids.push_back(&c);
+        owner->rebuild = true;
+        return;
+    }
+    MakeOwnObject(c);
+    if (owner) owner->triggers.push_back(&c);
+}
+void PhysicsWorld::Impl::MakeOwnObject(ColliderRecord& c) {
+    if (!c.own) c.own = std::make_unique<ObjectRecord>();
+    ObjectRecord& o = *c.own;
+    RemoveObject(o);
+    o.object.reset();
+    o.kind = c.isTrigger ? ObjectRecord::Kind::Trigger : ObjectRecord::Kind::Static;
+    o.owner = c.owner;
+    o.collider = &c;
+    const Transform& t = c.collider->transform();
+    c.lastScale = t.lossyScale();
+    c.builtScale = shape_math::Abs(c.lastScale);
+    c.shape = MakeShape(c, c.builtScale);
+    if (!c.shape) return;
+    btRigidBody::btRigidBodyConstructionInfo info(0.0f, nullptr, c.shape.get());
+    o.object = std::make_unique<btRigidBody>(info);
+    o.object->setUserPointer(&o);
+    int flags = btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK;
+    // A trigger riding on a body moves with it; everything else here is scenery.
+    flags |= c.owner ? btCollisionObject::CF_KINEMATIC_OBJECT : btCollisionObject::CF_STATIC_OBJECT;
+    if (c.isTrigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+    o.object->setCollisionFlags(flags);
+    if (c.owner) o.object->forceActivationState(DISABLE_DEACTIVATION);
+    o.object->setFriction(c.collider->friction());
+    o.object->setRestitution(c.collider->bounciness());
+    PlaceOwnObject(c, true);
+    AddObject(o);
+}
+
+void PhysicsWorld::Impl::PlaceOwnObject(ColliderRecord& c, bool force) {
+    if (!c.own || !c.own->object) return;
+    const Transform& t = c.collider->transform();
+    Vector3 p = t.position();
+    Quaternion q = t.rotation();
+    if (!force && c.placed && p == c.lastPosition && q == c.lastRotation) return;
+    if (!p.IsFinite() || !q.IsFinite()) return;
+    c.lastPosition = p;
+    c.lastRotation = q;
+    c.placed = true;
+    Vector3 center = Vector3::Scale(t.lossyScale(), CenterOf(*c.collider));
+    btTransform w = btTransform(ToBt(q), ToBt(p)) * btTransform(btQuaternion::getIdentity(), ToBt(center));
+    btRigidBody* o = c.own->object.get();
+    o->setWorldTransform(w);
+    o->setInterpolationWorldTransform(w);
+    if (c.own->inWorld) world.updateSingleAabb(o);
+}
+// ---------------------------------------------------------------- per step
+
+void PhysicsWorld::Impl::SyncPoses() {
+    for (auto& up : colliders) {
+        ColliderRecord& c = *up;
+        if (!c.own || !c.own->inWorld) continue;
+        if (c.collider->transform().lossyScale() != c.lastScale) {
+            MakeOwnObject(c);
+            continue;
+        }
+        PlaceOwnObject(c, false);
+        int layer = c.collider->layer();
+        if (layer != c.layer) {
+            c.layer = layer;
+            Refilter(*c.own);
+        }
+    }
+    for (auto& up : bodies) {
+        BodyRecord& b = *up;
+        if (!b.object.inWorld) continue;
+        const Transform& t = b.body->transform();
+        bool rebuild = t.lossyScale() != b.lastScale;
+        bool refilter = false;
+        for (ColliderRecord* c : b.solids) {
+            Vector3 pos, scale;
+            Quaternion rot;
+            ChainPose(t, c->collider->transform(), pos, rot, scale);
+            if (pos != c->relPosition || rot != c->relRotation || scale != c->relScale) rebuild = true;
+            int layer = c->collider->layer();
+            if (layer != c->layer) {
+                c->layer = layer;
+                refilter = true;
+            }
+        }
+        if (refilter && !rebuild) Refilter(b.object);
+        if (rebuild) {
+            RebuildBody(b);
+            continue;
+        }
+        Vector3 p = t.position();
+        Quaternion q = t.rotation();
+        if (p == b.lastPosition && q == b.lastRotation) continue;
+        if (!p.IsFinite() || !q.IsFinite()) continue;  // a broken pose is not pushed into the world
+        // Moved by hand: the body is placed there (a teleport, for kinematic bodies too).
+        b.lastPosition = p;
+        b.lastRotation = q;
+        btTransform w = btTransform(ToBt(q), ToBt(p)) * b.offset;
+        b.rb()->setWorldTransform(w);
+        b.rb()->setInterpolationWorldTransform(w);
+        world.updateSingleAabb(b.rb());
+    }
+}
+
+void PhysicsWorld::Impl::ApplyForces(float dt) {
+    for (auto& up : bodies) {
+        BodyRecord& b = *up;
+        if (!b.object.inWorld) continue;
+        Rigidbody& r = *b.body;
+        btRigidBody* rb = b.rb();
+        b.preStepVelocity = FromBt(rb->getLinearVelocity());
+        b.preStepOrigin = rb->getWorldTransform().getOrigin();
+        b.kinematicTarget = false;
+        if (r._hasMove || r._hasMoveRotation) {
+            Vector3 p = r._hasMove ? r._movePosition : b.lastPosition;
+            Quaternion q = r._hasMoveRotation ? r._moveRotation : b.lastRotation;
+            btTransform w = btTransform(ToBt(q), ToBt(p)) * b.offset;
+            rb->setWorldTransform(w);
+            if (r.isKinematic()) {
+                // Bullet derives the kinematic velocity from the previous pose, so others get pushed.
+                b.kinematicTarget = true;
+                b.targetPosition = p;
+                b.targetRotation = q;
+            } else {
+                rb->setInterpolationWorldTransform(w);
+            }
+            r._hasMove = r._hasMoveRotation = false;
+        }
+        auto clear = [&r] {
+            r._force = r._torque = r._impulse = r._angularImpulse = {};
+            r._acceleration = r._angularAcceleration = r._velocityChange = r._angularVelocityChange = {};
+        };
+        if (r.isKinematic()) {
+            clear();
+            continue;
+        }
+        if (r._sleepRequested && rb->getActivationState() != ISLAND_SLEEPING) {
+            // Woken by a touch.
+            r._sleepRequested = false;
+            rb->forceActivationState(DISABLE_DEACTIVATION);
+        }
+        if (rb->getActivationState() == ISLAND_SLEEPING) {
+            clear();
+            continue;
+        }
+        Vector3 v = FromBt(rb->getLinearVelocity()) + r._velocityChange + r._acceleration * dt;
+        Vector3 w = FromBt(rb->getAngularVelocity()) + r._angularVelocityChange + r._angularAcceleration * dt;
+        Vector3 sums = r._impulse + r._angularImpulse + r._force + r._torque;
+        if (!v.IsFinite() || !w.IsFinite() || !sums.IsFinite()) {
+            engine::Log::Error("Rigidbody on " + r.gameObject().name() + ": forces of this step overflow; ignored");
+            clear();
+            continue;
+        }
+        v /= 1.0f + r.drag() * dt;
+        w /= 1.0f + r.angularDrag() * dt;
+        v = Vector3::Scale(v, FromBt(rb->getLinearFactor()));
+        w = Vector3::Scale(w, FromBt(rb->getAngularFactor()));
+        w = Vector3::ClampMagnitude(w, r.maxAngularVelocity());
+        rb->setLinearVelocity(ToBt(v));
+        rb->setAngularVelocity(ToBt(w));
+        if (r._impulse != Vector3{}) rb->applyCentralImpulse(ToBt(r._impulse));
+        if (r._angularImpulse != Vector3{}) rb->applyTorqueImpulse(ToBt(r._angularImpulse));
+        if (r._force != Vector3{}) rb->applyCentralForce(ToBt(r._force));
+        if (r._torque != Vector3{}) rb->applyTorque(ToBt(r._torque));
+        clear();
+    }
+}
+
+namespace {
+
+// Hits of a body's swept sphere against what the body may touch, facing the motion.
+struct SweepAgainst final : btCollisionWorld::ClosestConvexResultCallback {
+    SweepAgainst(const ObjectRecord& me, const btVector3& from, const btVector3& to)
+        : ClosestConvexResultCallback(from, to), me(me) {}
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        auto* other = object ? static_cast<const ObjectRecord*>(object->getUserPointer()) : nullptr;
+        return other && other != &me && object->hasContactResponse() && ObjectsMayTouch(me, *other);
+    }
+    btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override {
+        btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+        // Already touching at the start, or a surface it moves away from: not what it would tunnel through.
+        if (r.m_hitFraction <= 0.0f || n.dot(m_convexToWorld - m_convexFromWorld) >= 0.0f) return m_closestHitFraction;
+        return ClosestConvexResultCallback::addSingleResult(r, normalInWorldSpace);
+    }
+    const ObjectRecord& me;
+};
+
+} // namespace
+
+void PhysicsWorld::Impl::ClampFastMotion(BodyRecord& b) {
+    btRigidBody* rb = b.rb();
+    btTransform pose = rb->getWorldTransform();
+    btVector3 to = pose.getOrigin();
+    if ((to - b.preStepOrigin).length2() <= b.ccdRadius * b.ccdRadius) return;
+    btSphereShape sphere(b.ccdRadius);
+    btTransform start(pose.getRotation(), b.preStepOrigin);
+    SweepAgainst sweep(b.object, b.preStepOrigin, to);
+    world.convexSweepTest(&sphere, start, pose, sweep);
+    if (!sweep.hasHit()) return;
+    // Back to where the sphere met the surface; the next step's contact stops it there.
+    pose.setOrigin(b.preStepOrigin.lerp(to, sweep.m_closestHitFraction));
+    rb->setWorldTransform(pose);
+    rb->setInterpolationWorldTransform(pose);
+    world.updateSingleAabb(rb);
+}
+
+void PhysicsWorld::Impl::WriteBack() {
+    for (auto& up : bodies) {
+        BodyRecord& b = *up;
+        if (!b.object.inWorld) continue;
+        Rigidbody& r = *b.body;
+        Transform& t = r.transform();
+        btRigidBody* rb = b.rb();
+        if (r.isKinematic()) {
+            if (!b.kinematicTarget) continue;
+            t.SetPositionAndRotation(b.targetPosition, b.targetRotation);
+        } else {
+            if (rb->getActivationState() == ISLAND_SLEEPING) continue;
+            if (b.ccdRadius > 0.0f) ClampFastMotion(b);
+            btVector3 w = rb->getAngularVelocity();
+            float maxW = r.maxAngularVelocity();
+            if (w.length2() > maxW * maxW) rb->setAngularVelocity(w * (maxW / w.length()));
+            btTransform pose = rb->getWorldTransform() * b.offset.inverse();
+            Vector3 p = FromBt(pose.getOrigin());
+            Quaternion q = FromBt(pose.getRotation());
+            if (!p.IsFinite() || !q.IsFinite() || !FromBt(rb->getLinearVelocity()).IsFinite()) {
+                // Blown up (a non-finite force or pose): back to the last good pose, at rest.
+                engine::Log::Error("Rigidbody on " + r.gameObject().name() + " left the finite world; reset to its last pose");
+                btTransform w = btTransform(ToBt(b.lastRotation), ToBt(b.lastPosition)) * b.offset;
+                rb->setWorldTransform(w);
+                rb->setInterpolationWorldTransform(w);
+                rb->setLinearVelocity(btVector3(0, 0, 0));
+                rb->setAngularVelocity(btVector3(0, 0, 0));
+                rb->forceActivationState(DISABLE_DEACTIVATION);  // Bullet switches off what overflows
+                world.updateSingleAabb(rb);
+                continue;
+            }
+            t.SetPositionAndRotation(p, q.normalized());
+        }
+        b.lastPosition = t.position();
+        b.lastRotation = t.rotation();
+    }
+}
+
+} // namespace physics
