@@ -573,7 +573,7 @@ void Engine::ActivateLoad(SceneLoad& load) {
     scene->_loaded = true;
     Scene& ref = *scene;
     _impl->scenes.push_back(std::move(scene));
-    load._scene = &ref;
+    load._sceneHandle = ref._handle;
 
     Scene* before = _impl->active;
     if (load._mode == LoadSceneMode::Single) _impl->active = &ref;

@@ -17,7 +17,8 @@ public:
     float progress() const override;
     bool allowSceneActivation = true;
     const std::string& sceneName() const { return _sceneName; }
-    Scene* scene() const { return _scene; }
+    // The loaded scene while it stays loaded; null before activation and after it is unloaded.
+    Scene* scene() const;
 
 private:
     friend class Engine;
@@ -27,7 +28,7 @@ private:
     int _framesLeft = 1;  // frames of loading before it is ready
     bool _ready = false;
     bool _done = false;
-    Scene* _scene = nullptr;
+    int _sceneHandle = 0;
 };
 
 } // namespace engine

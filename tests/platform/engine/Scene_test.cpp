@@ -58,6 +58,11 @@ TEST_F(SceneTest, AsyncLoadWaitsForActivation) {
     Frames(1);
     EXPECT_TRUE(load->isDone());
     EXPECT_NE(Engine::FindObject("menu-object"), nullptr);
+    ASSERT_NE(load->scene(), nullptr);
+    EXPECT_EQ(load->scene()->name(), "Menu");
+    engine->LoadScene(0);
+    Frames(1);
+    EXPECT_EQ(load->scene(), nullptr) << "an unloaded scene is not handed out";
 }
 
 TEST_F(SceneTest, UnknownSceneIsAnErrorNotACrash) {
