@@ -2,6 +2,8 @@
 #include "platform/engine/GameObject.h"
 #include "platform/physics/WorldRecords.h"
 
+#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -52,7 +54,10 @@ RaycastHit ToHit(const FoundHit& f, float length) {
 }
 
 struct RayCallback final : btCollisionWorld::RayResultCallback {
-    RayCallback(const Filter& f, btVector3 from, btVector3 to, bool all) : filter(f), from(from), to(to), all(all) {}
+    RayCallback(const Filter& f, btVector3 from, btVector3 to, bool all) : filter(f), from(from), to(to), all(all) {
+        // The default convex ray test loses centimetres on large boxes; resting cars would jitter.
+        m_flags |= btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
+    }
     bool needsCollision(btBroadphaseProxy* proxy) const override { return filter.MayAccept(proxy); }
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
         int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;

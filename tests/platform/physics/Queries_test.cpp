@@ -256,3 +256,20 @@ TEST_F(PhysicsTest, CapsuleAlongEachAxisReachesItsLength) {
 
 } // namespace
 } // namespace physics_test
+
+namespace physics_test {
+namespace {
+
+// Wheels ray-cast onto city-sized ground boxes: the hit height must not wander with the box size.
+TEST_F(PhysicsTest, RaycastOnALargeBoxHitsItsTopExactly) {
+    StaticBox({0, -0.5f, 0}, {600, 1, 600}, "Ground");
+    for (float x : {-250.0f, -31.7f, 0.0f, 12.3f, 199.0f}) {
+        SCOPED_TRACE(x);
+        auto hit = world.Raycast({x, 1.0f, x * 0.5f}, {0, -1, 0}, 5.0f);
+        ASSERT_TRUE(hit);
+        EXPECT_NEAR(hit->point.y, 0.0f, 1e-3f);
+    }
+}
+
+} // namespace
+} // namespace physics_test

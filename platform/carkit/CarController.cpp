@@ -1,0 +1,265 @@
+#include "platform/carkit/CarController.h"
+
+#include "platform/carkit/VehicleSceneManager.h"
+#include "platform/carkit/WheelCollider.h"
+#include "platform/engine/Mathf.h"
+#include "platform/engine/Time.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+namespace carkit {
+
+using engine::Vector3;
+
+namespace {
+constexpr float kRadPerSecToRPM = 60.0f / (2.0f * engine::Mathf::PI);
+constexpr float kMsToKmh = 3.6f;
+
+float Clean(float v, float lo, float hi) { return std::isfinite(v) ? std::clamp(v, lo, hi) : 0.0f; }
+} // namespace
+
+void CarController::OverrideInputs(const VehicleInputs& inputs) {
+    _override = inputs;
+    _overrideInputs = true;
+}
+
+void CarController::DisableOverrideInputs() { _overrideInputs = false; }
+
+physics::Rigidbody* CarController::rigidbody() const { return _body.Get(); }
+
+std::vector<WheelCollider*> CarController::AllWheels() const {
+    std::vector<WheelCollider*> wheels;
+    for (const Axle* axle : {&frontAxle, &rearAxle}) {
+        if (WheelCollider* w = axle->left.Get()) wheels.push_back(w);
+        if (WheelCollider* w = axle->right.Get()) wheels.push_back(w);
+    }
+    return wheels;
+}
+
+void CarController::AssignWheelsByPosition() {
+    if (frontAxle.left || frontAxle.right || rearAxle.left || rearAxle.right) return;
+    const engine::Transform& root = transform();
+    for (WheelCollider* wheel : gameObject().GetComponentsInChildren<WheelCollider>(true)) {
+        const Vector3 local = root.InverseTransformPoint(wheel->transform().position());
+        Axle& axle = local.z > 0.0f ? frontAxle : rearAxle;
+        engine::Ref<WheelCollider>& slot = local.x < 0.0f ? axle.left : axle.right;
+        if (!slot) slot = wheel;
+    }
+}
+
+void CarController::Teleport(Vector3 position, engine::Quaternion rotation) {
+    if (physics::Rigidbody* body = rigidbody()) {
+        body->SetPosition(position);
+        body->SetRotation(rotation);
+        body->SetVelocity(Vector3::zero());
+        body->SetAngularVelocity(Vector3::zero());
+    } else {
+        transform().SetPositionAndRotation(position, rotation);
+    }
+    for (WheelCollider* wheel : AllWheels()) wheel->ResetSpin();
+    _speedKmh = 0.0f;
+}
+
+void CarController::OnEnabled() {
+    _body = GetComponent<physics::Rigidbody>();
+    AssignWheelsByPosition();
+    for (WheelCollider* wheel : AllWheels()) wheel->SetSteppedByOwner(true);
+    if (VehicleSceneManager* manager = VehicleSceneManager::Instance()) manager->RegisterVehicle(*this);
+}
+
+void CarController::OnStarted() {
+    if (!_body) _body = GetComponent<physics::Rigidbody>();
+}
+
+void CarController::OnDisabled() {
+    for (WheelCollider* wheel : AllWheels()) wheel->SetSteppedByOwner(false);
+    if (VehicleSceneManager* manager = VehicleSceneManager::Cached()) manager->UnregisterVehicle(*this);
+}
+
+void CarController::OnCollisionEnter(const engine::Collision& collision) { OnCarCollision.Raise(*this, collision); }
+
+void CarController::OnPhysicsStep() {
+    if (!_body) _body = GetComponent<physics::Rigidbody>();
+    physics::Rigidbody* body = rigidbody();
+    if (!body) return;
+    Drive(engine::Time::fixedDeltaTime(), *body);
+}
+
+VehicleInputs CarController::SanitizedInputs() const {
+    VehicleInputs in = _inputs;
+    in.throttleInput = Clean(in.throttleInput, 0.0f, 1.0f);
+    in.brakeInput = Clean(in.brakeInput, 0.0f, 1.0f);
+    in.steerInput = Clean(in.steerInput, -1.0f, 1.0f);
+    in.handbrakeInput = Clean(in.handbrakeInput, 0.0f, 1.0f);
+    in.clutchInput = Clean(in.clutchInput, 0.0f, 1.0f);
+    in.boostInput = Clean(in.boostInput, 0.0f, 1.0f);
+    return in;
+}
+
+void CarController::ApplyAxleSettings(const Axle& axle) const {
+    for (WheelCollider* wheel : {axle.left.Get(), axle.right.Get()}) {
+        if (!wheel) continue;
+        wheel->suspensionDistance = axle.suspension.distance;
+        wheel->spring = axle.suspension.spring;
+        wheel->damper = axle.suspension.damper;
+        wheel->targetPosition = axle.suspension.targetPosition;
+        wheel->camber = axle.camber;
+        wheel->surfaceTable = surfaceTable;
+        wheel->SetSteppedByOwner(true);
+    }
+}
+
+void CarController::Drive(float dt, physics::Rigidbody& body) {
+    if (!(dt > 0.0f)) return;
+
+    // Inputs: an override record first, then nothing while the car cannot be controlled.
+    _holdBrakes = false;
+    if (_overrideInputs) {
+        _inputs = _override;
+    } else if (!canControl) {
+        _inputs.Clear();
+        _holdBrakes = true;
+    } else {
+        _inputs = inputProvider ? inputProvider->ReadInputs() : VehicleInputs{};
+    }
+    const VehicleInputs in = SanitizedInputs();
+
+    const engine::Transform& t = transform();
+    Vector3 velocity = body.velocity();
+    if (!velocity.IsFinite()) velocity = Vector3::zero();
+    const float speed = velocity.magnitude();
+    _speedKmh = Vector3::Dot(velocity, t.forward()) * kMsToKmh;
+    const float bodySideSlip = Vector3::Dot(velocity, t.right()) / std::max(speed, 1.0f);
+
+    ApplyAxleSettings(frontAxle);
+    ApplyAxleSettings(rearAxle);
+    const std::vector<WheelCollider*> wheels = AllWheels();
+    const float massShare = body.mass() / static_cast<float>(std::max<std::size_t>(wheels.size(), 1));
+    for (WheelCollider* wheel : wheels) wheel->SetMassShare(massShare);
+
+    // Steering.
+    const float steerDegrees = steering.Update(dt, in.steerInput, _speedKmh, bodySideSlip) * maxSteerAngle;
+    for (const Axle* axle : {&frontAxle, &rearAxle}) {
+        for (WheelCollider* wheel : {axle->left.Get(), axle->right.Get()})
+            if (wheel) wheel->steerAngle = axle->isSteering ? steerDegrees : 0.0f;
+    }
+
+    // Drivetrain.
+    Axle& mainAxle = driveType == DriveType::FrontWheelDrive ? frontAxle : rearAxle;
+    Axle* secondAxle = driveType == DriveType::AllWheelDrive ? &frontAxle : nullptr;
+    std::array<WheelCollider*, 4> powered{mainAxle.left.Get(), mainAxle.right.Get(),
+                                          secondAxle ? secondAxle->left.Get() : nullptr,
+                                          secondAxle ? secondAxle->right.Get() : nullptr};
+    float spin = 0.0f;
+    int poweredCount = 0;
+    for (WheelCollider* wheel : powered) {
+        if (!wheel) continue;
+        spin += wheel->angularVelocity();
+        ++poweredCount;
+    }
+    const float drivenRPM = poweredCount > 0 ? spin / static_cast<float>(poweredCount) * kRadPerSecToRPM : 0.0f;
+
+    float radius = 0.0f;
+    for (WheelCollider* wheel : powered)
+        if (wheel) radius += wheel->effectiveRadius();
+    radius = poweredCount > 0 ? radius / static_cast<float>(poweredCount) : 0.34f;
+    const float roadRPM = _speedKmh / kMsToKmh / radius * kRadPerSecToRPM;
+
+    float throttle = in.throttleInput;
+    float brake = in.brakeInput;
+    gearbox.Update(dt, roadRPM * gearbox.Ratio() * differential.finalDriveRatio, carEngine.maxRPM, _speedKmh,
+                   throttle, brake);
+    if (gearbox.transmissionType == TransmissionType::Automatic && gearbox.gearState == GearState::Reverse)
+        std::swap(throttle, brake); // the brake pedal drives backwards
+    if (!externalControl) _direction = gearbox.gearState == GearState::Reverse ? -1 : 1;
+
+    const float ratio = gearbox.Ratio() * differential.finalDriveRatio;
+    const float wheelRPMAtEngine = drivenRPM * ratio;
+    clutch.Update(gearbox.Engaged(), gearbox.transmissionType == TransmissionType::Manual ? in.clutchInput : 0.0f,
+                  wheelRPMAtEngine, carEngine.minRPM);
+    // The throttle lifts while a gear changes.
+    carEngine.Update(dt, gearbox.shifting ? 0.0f : throttle, wheelRPMAtEngine, clutch.engagement,
+                     clutch.TorqueFactor() > 0.0f);
+
+    _boosting = useNOS && in.boostInput > 0.1f && throttle > 0.1f && nitroAmount > 0.0f && carEngine.engineRunning;
+    // The bottle refills only while the boost is let go, so an empty one does not flicker.
+    if (_boosting)
+        nitroAmount = std::max(nitroAmount - dt, 0.0f);
+    else if (in.boostInput <= 0.1f)
+        nitroAmount = std::min(nitroAmount + nitroRechargeRate * dt, nitroCapacity);
+
+    float engineTorque = carEngine.OutputTorque(throttle) * (_boosting ? 1.0f + boostTorqueFactor : 1.0f);
+    if (std::fabs(_speedKmh) >= maxSpeed) engineTorque = 0.0f;
+    if (TCS) {
+        for (WheelCollider* wheel : powered) {
+            if (wheel && wheel->forwardSlip() * (ratio < 0.0f ? -1.0f : 1.0f) > 0.3f) {
+                engineTorque *= 0.25f;
+                break;
+            }
+        }
+    }
+    if (ESP) {
+        const float rearSlide = std::max(std::fabs(rearAxle.left ? rearAxle.left->sidewaysSlip() : 0.0f),
+                                         std::fabs(rearAxle.right ? rearAxle.right->sidewaysSlip() : 0.0f));
+        if (rearSlide > 0.35f) engineTorque *= 0.5f;
+    }
+    const float driveTorque = engineTorque * clutch.TorqueFactor() * ratio;
+    const float engineBraking =
+        gearbox.Engaged() ? carEngine.BrakingTorque(throttle) * clutch.engagement * std::fabs(ratio) : 0.0f;
+
+    const float mainShare = secondAxle ? 1.0f - std::clamp(allWheelFrontShare, 0.0f, 1.0f) : 1.0f;
+    auto splitTo = [&](Differential& diff, Axle& axle, float torque) {
+        WheelCollider* l = axle.left.Get();
+        WheelCollider* r = axle.right.Get();
+        const float inertia = l ? l->inertia() : (r ? r->inertia() : 1.0f);
+        diff.Split(torque, l ? l->angularVelocity() : 0.0f, r ? r->angularVelocity() : 0.0f, inertia, dt);
+        // A missing wheel's share goes to the other one.
+        if (l) l->motorTorque = r ? diff.outputLeft : diff.outputLeft + diff.outputRight;
+        if (r) r->motorTorque = l ? diff.outputRight : diff.outputLeft + diff.outputRight;
+    };
+    // The engaged engine turns with the driven wheels.
+    const float coupled = carEngine.inertia * ratio * ratio * clutch.engagement /
+                          static_cast<float>(std::max(poweredCount, 1));
+    for (WheelCollider* wheel : wheels) {
+        wheel->motorTorque = 0.0f;
+        wheel->drivetrainInertia = std::find(powered.begin(), powered.end(), wheel) != powered.end() ? coupled : 0.0f;
+    }
+    splitTo(differential, mainAxle, driveTorque * mainShare);
+    if (secondAxle) {
+        _secondDifferential.differentialType = differential.differentialType;
+        _secondDifferential.limitedSlipBias = differential.limitedSlipBias;
+        _secondDifferential.limitedSlipPreload = differential.limitedSlipPreload;
+        splitTo(_secondDifferential, *secondAxle, driveTorque * (1.0f - mainShare));
+    }
+
+    // Brakes.
+    const bool absActive = ABS && std::fabs(_speedKmh) > 5.0f;
+    for (const Axle* axle : {&frontAxle, &rearAxle}) {
+        for (WheelCollider* wheel : {axle->left.Get(), axle->right.Get()}) {
+            if (!wheel) continue;
+            const float share = std::max(axle->brakeShare, 0.0f);
+            float torque = (_holdBrakes ? 1.0f : brake) * maxBrakeTorque * share;
+            if (absActive && wheel->forwardSlip() < -0.25f) torque = 0.0f;
+            if (axle->isHandbrake) torque += in.handbrakeInput * handbrakeTorque;
+            if (poweredCount > 0 && std::find(powered.begin(), powered.end(), wheel) != powered.end())
+                torque += engineBraking / static_cast<float>(poweredCount);
+            wheel->brakeTorque = std::max(torque, 0.0f);
+        }
+    }
+
+    // Air.
+    const Vector3 drag = velocity * (-speed * std::max(dragCoefficient, 0.0f));
+    if (drag.IsFinite()) body.AddForce(drag);
+    if (steeringHelper) {
+        const Vector3 up = t.up();
+        const float yawRate = Vector3::Dot(body.angularVelocity(), up);
+        const float free = 1.0f - std::fabs(steering.processedSteerInput);
+        if (std::isfinite(yawRate)) body.AddTorque(up * (-yawRate * steeringHelperStrength * free), physics::ForceMode::Acceleration);
+    }
+
+    for (WheelCollider* wheel : wheels) wheel->Step(dt);
+}
+
+} // namespace carkit

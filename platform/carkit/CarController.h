@@ -1,0 +1,153 @@
+#pragma once
+#include "platform/carkit/Axle.h"
+#include "platform/carkit/CarEngine.h"
+#include "platform/carkit/Clutch.h"
+#include "platform/carkit/Differential.h"
+#include "platform/carkit/Gearbox.h"
+#include "platform/carkit/SteeringProcessor.h"
+#include "platform/carkit/SurfaceTable.h"
+#include "platform/carkit/VehicleInputProvider.h"
+#include "platform/carkit/VehicleInputs.h"
+#include "platform/engine/Event.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Ref.h"
+#include "platform/engine/Script.h"
+#include "platform/physics/Rigidbody.h"
+
+#include <memory>
+#include <vector>
+
+namespace carkit {
+
+class WheelCollider;
+
+enum class DriveType { RearWheelDrive = 0, FrontWheelDrive = 1, AllWheelDrive = 2 };
+
+// Drives a wheeled car on the car root (beside its physics::Rigidbody): reads the driver's inputs,
+// runs engine, clutch, gearbox and differential, steers, brakes and boosts, then steps its wheels.
+// Every designer field may be changed at run time (upgrades, customization, a garage).
+class CarController final : public engine::Script {
+public:
+    // ---- designer data
+    Axle frontAxle;   // steering by default
+    Axle rearAxle;    // powered and handbraked by default
+    DriveType driveType = DriveType::RearWheelDrive;
+    float allWheelFrontShare = 0.4f;   // of the drive torque to the front in all-wheel drive
+
+    CarEngine carEngine;
+    Clutch clutch;
+    Gearbox gearbox;
+    Differential differential;         // of the powered axle (the rear one in all-wheel drive)
+
+    float maxBrakeTorque = 3000.0f;    // N·m per wheel at full brake; upgrades change this
+    float handbrakeTorque = 8000.0f;   // N·m per handbraked wheel
+    float maxSteerAngle = 35.0f;       // degrees at full lock
+    SteeringProcessor steering;        // smoothing, speed limit, counter-steer (off by default)
+    float maxSpeed = 240.0f;           // km/h: no drive beyond it
+    float dragCoefficient = 0.42f;     // N per (m/s)²
+
+    bool useNOS = true;                // boost allowed
+    float boostTorqueFactor = 0.6f;    // extra share of engine torque while boosting
+    float nitroCapacity = 4.0f;        // s of boost in a full bottle
+    float nitroRechargeRate = 0.25f;   // s of boost regained per second with the boost let go
+    float nitroAmount = 4.0f;          // s of boost left
+
+    // Driver aids, all off by default.
+    bool ABS = false;                  // release a brake whose wheel locks
+    bool TCS = false;                  // cut drive while the driven wheels spin
+    bool ESP = false;                  // cut drive while the rear slides
+    bool steeringHelper = false;       // damp yaw the driver does not ask for
+    float steeringHelperStrength = 0.5f;
+
+    // Friction by ground, shared with the wheels.
+    std::shared_ptr<const SurfaceTable> surfaceTable;
+
+    // ---- control
+    // When false the driver's inputs are ignored (read as zero) and the brakes are held.
+    bool canControl = true;
+    // Set while something outside drives the car (a network copy): direction is then left as set.
+    bool externalControl = false;
+    std::shared_ptr<VehicleInputProvider> inputProvider;
+
+    // The given record drives the car instead of the provider, whatever canControl says, until
+    // DisableOverrideInputs.
+    void OverrideInputs(const VehicleInputs& inputs);
+    void DisableOverrideInputs();
+    bool overrideInputs() const { return _overrideInputs; }
+
+    void StartEngine() { carEngine.StartEngine(); }
+    void KillEngine() { carEngine.KillEngine(); }
+    // Puts the car at a pose at rest: body, velocities and wheel spin.
+    void Teleport(engine::Vector3 position, engine::Quaternion rotation);
+
+    // ---- state of the last physics step
+    // The inputs the car was driven with (zero while it cannot be controlled).
+    const VehicleInputs& inputs() const { return _inputs; }
+    float throttleInput() const { return _inputs.throttleInput; }
+    float brakeInput() const { return _inputs.brakeInput; }
+    float steerInput() const { return _inputs.steerInput; }
+    float handbrakeInput() const { return _inputs.handbrakeInput; }
+    float clutchInput() const { return _inputs.clutchInput; }
+    float boostInput() const { return _inputs.boostInput; }
+    // Steering after smoothing and the speed limit, -1..1.
+    float processedSteerInput() const { return steering.processedSteerInput; }
+    // +1 driving forward, -1 in reverse.
+    int direction() const { return _direction; }
+    void SetDirection(int value) { _direction = value < 0 ? -1 : 1; }
+    // Signed speed along the car's heading, km/h (negative rolling backwards).
+    float speed() const { return _speedKmh; }
+    float engineRPM() const { return carEngine.rpm; }
+    bool engineRunning() const { return carEngine.engineRunning; }
+    bool engineStarting() const { return carEngine.engineStarting; }
+    int currentGear() const { return gearbox.currentGear; }
+    bool shiftingNow() const { return gearbox.shifting; }
+    bool NGear() const { return gearbox.NGear(); }
+    bool boosting() const { return _boosting; }
+
+    physics::Rigidbody* rigidbody() const;
+    // Both axles' wheels that are set, front left, front right, rear left, rear right.
+    std::vector<WheelCollider*> AllWheels() const;
+    // Fills the axles from the wheel colliders on the children when they are empty: by local
+    // position, front is +z and left is -x.
+    void AssignWheelsByPosition();
+
+    // First T on a direct child of the car root, in child order; null when none has one.
+    template <typename T>
+    T* FindPart() const {
+        const engine::Transform& root = transform();
+        for (int i = 0; i < root.childCount(); ++i) {
+            if (T* part = root.GetChild(i)->gameObject().template GetComponent<T>()) return part;
+        }
+        return nullptr;
+    }
+
+    // ---- events
+    // Every collision of any car, when it begins.
+    static inline engine::Event<CarController&, const engine::Collision&> OnCarCollision;
+    // The active player car changed (raised by the scene manager).
+    static inline engine::Event<CarController&> OnVehicleChanged;
+
+protected:
+    void OnEnabled() override;
+    void OnDisabled() override;
+    void OnStarted() override;
+    void OnPhysicsStep() override;
+    void OnCollisionEnter(const engine::Collision& collision) override;
+
+private:
+    VehicleInputs SanitizedInputs() const;
+    void ApplyAxleSettings(const Axle& axle) const;
+    void Drive(float dt, physics::Rigidbody& body);
+
+    engine::Ref<physics::Rigidbody> _body;
+    VehicleInputs _override;
+    bool _overrideInputs = false;
+    VehicleInputs _inputs;
+    bool _holdBrakes = false;
+    int _direction = 1;
+    float _speedKmh = 0.0f;
+    bool _boosting = false;
+    Differential _secondDifferential;  // the front axle's in all-wheel drive
+};
+
+} // namespace carkit

@@ -1,0 +1,58 @@
+#pragma once
+#include "platform/carkit/FrictionCurve.h"
+
+namespace carkit {
+
+// What one tyre sees in one physics step. Velocities are of the wheel centre over the ground,
+// resolved along the wheel's heading (forward) and its axle (sideways, right positive).
+struct TireInput {
+    float forwardVelocity = 0.0f;   // m/s
+    float sidewaysVelocity = 0.0f;  // m/s
+    float normalForce = 0.0f;       // N, the suspension's push on the ground
+    float radius = 0.35f;           // m
+    float inertia = 1.0f;           // kg·m² of the wheel about its axle
+    float angularVelocity = 0.0f;   // rad/s at the start of the step, positive rolling forward
+    float motorTorque = 0.0f;       // N·m, signed
+    float brakeTorque = 0.0f;       // N·m, magnitude; resists rotation, never reverses it
+    float massShare = 300.0f;       // kg of the body this tyre carries
+};
+
+// Result of a step: the new wheel speed, the slips the package reports and the force on the body.
+struct TireOutput {
+    float angularVelocity = 0.0f;   // rad/s after the step
+    // (wheel surface speed - ground speed) / the larger of the two: 0 rolling, 1 spinning in place,
+    // -1 locked while sliding.
+    float forwardSlip = 0.0f;
+    // Sideways velocity over the contact speed (the sine of the slip angle): 0 tracking straight,
+    // about 0.35 and above in a slide.
+    float sidewaysSlip = 0.0f;
+    float forwardForce = 0.0f;      // N along the heading
+    float sidewaysForce = 0.0f;     // N along the axle (right positive)
+};
+
+// A slip-based tyre: friction curves per direction, joined by normalised combined slip so that the
+// total grip stays inside the friction ellipse (a spinning or locked wheel loses side grip).
+class TireModel {
+public:
+    // Below this speed (m/s) slips are taken relative to it, which keeps them small and finite at rest.
+    static constexpr float kReferenceSpeed = 0.5f;
+
+    FrictionCurve forwardFriction{0.2f, 1.0f, 0.8f, 0.75f, 1.0f};
+    FrictionCurve sidewaysFriction{0.2f, 1.0f, 0.5f, 0.75f, 1.0f};
+
+    // Integrates the wheel's spin against motor, brake and road torque (implicit in the road
+    // coupling, so stiff tyres stay stable at a 0.02 s step) and returns the tyre forces.
+    TireOutput Step(const TireInput& in, float dt) const;
+
+    // Forces for given slips and load, without integration.
+    void Forces(float forwardSlip, float sidewaysSlip, float normalForce, float& forwardForce,
+                float& sidewaysForce) const;
+
+    // A wheel off the ground: motor and brake only.
+    static float SpinFree(float angularVelocity, float motorTorque, float brakeTorque, float inertia, float dt);
+
+    static float ForwardSlip(float surfaceSpeed, float forwardVelocity);
+    static float SidewaysSlip(float forwardVelocity, float sidewaysVelocity);
+};
+
+} // namespace carkit

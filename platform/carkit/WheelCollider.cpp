@@ -1,0 +1,184 @@
+#include "platform/carkit/WheelCollider.h"
+
+#include "platform/carkit/Suspension.h"
+#include "platform/carkit/TireModel.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/Mathf.h"
+#include "platform/engine/Time.h"
+#include "platform/physics/PhysicsWorld.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace carkit {
+
+using engine::Quaternion;
+using engine::Vector3;
+
+namespace {
+constexpr float kMinRadius = 0.05f; // m: below this the tyre maths has nothing to roll on
+constexpr float kStandardGravity = 9.81f;
+
+float Gravity() {
+    if (!physics::PhysicsWorld::Exists()) return kStandardGravity;
+    const float g = physics::PhysicsWorld::Get().gravity().magnitude();
+    return std::isfinite(g) ? g : kStandardGravity;
+}
+} // namespace
+
+bool WheelCollider::GetGroundHit(WheelHit& hit) const {
+    if (!_grounded) return false;
+    hit = _hit;
+    return true;
+}
+
+float WheelCollider::rpm() const { return _angularVelocity * 60.0f / (2.0f * engine::Mathf::PI); }
+
+float WheelCollider::effectiveRadius() const {
+    return std::isfinite(radius) ? std::max(radius, kMinRadius) : kMinRadius;
+}
+
+float WheelCollider::inertia() const {
+    const float m = std::isfinite(mass) ? std::max(mass, 1.0f) : 1.0f;
+    const float r = effectiveRadius();
+    return 0.5f * m * r * r;
+}
+
+physics::Rigidbody* WheelCollider::attachedRigidbody() const { return _body.Get(); }
+
+float WheelCollider::massShare() const {
+    if (_massShareOverride > 0.0f) return _massShareOverride;
+    const physics::Rigidbody* body = _body.Get();
+    if (!body) return 1.0f;
+    return body->mass() / static_cast<float>(std::max(_wheelsOnBody, 1));
+}
+
+void WheelCollider::OnEnabled() { FindBody(); }
+
+void WheelCollider::FindBody() {
+    _body = gameObject().GetComponentInParent<physics::Rigidbody>();
+    if (physics::Rigidbody* body = _body.Get())
+        _wheelsOnBody = std::max(1, static_cast<int>(body->gameObject().GetComponentsInChildren<WheelCollider>().size()));
+}
+
+void WheelCollider::OnPhysicsStep() {
+    if (_steppedByOwner) return;
+    FindBody(); // wheels may be added or removed between steps
+    Step(engine::Time::fixedDeltaTime());
+}
+
+void WheelCollider::Lift(float dt) {
+    _grounded = false;
+    _compression = 0.0f;
+    _centerDrop = std::max(std::isfinite(suspensionDistance) ? suspensionDistance : 0.0f, 0.0f);
+    const float extra = std::isfinite(drivetrainInertia) ? std::max(drivetrainInertia, 0.0f) : 0.0f;
+    _angularVelocity = TireModel::SpinFree(_angularVelocity, motorTorque, brakeTorque, inertia() + extra, dt);
+    _spinAngle = engine::Mathf::Repeat(_spinAngle + _angularVelocity * dt * engine::Mathf::Rad2Deg, 360.0f);
+}
+
+void WheelCollider::Step(float dt) {
+    if (!_body) FindBody();
+    physics::Rigidbody* body = _body.Get();
+    if (!body || !(dt > 0.0f) || !std::isfinite(dt)) {
+        _grounded = false;
+        return;
+    }
+    if (!(radius >= kMinRadius) && !_radiusWarned) {
+        _radiusWarned = true;
+        engine::Log::Warning("Wheel " + gameObject().name() + " has a radius below " + std::to_string(kMinRadius) +
+                             " m; using that instead");
+    }
+    const float r = effectiveRadius();
+    const float travel = std::isfinite(suspensionDistance) ? std::max(suspensionDistance, 0.0f) : 0.0f;
+    engine::Transform& t = transform();
+    const Vector3 up = t.up();
+    const Vector3 mount = t.position();
+    if (!up.IsFinite() || !mount.IsFinite()) {
+        Lift(dt);
+        return;
+    }
+
+    const float length = travel + r;
+    auto ground = physics::PhysicsWorld::Get().Raycast(mount, -up, length, layerMask,
+                                                       physics::QueryTriggerInteraction::Ignore, body);
+    if (!ground || !ground->point.IsFinite() || !ground->normal.IsFinite()) {
+        Lift(dt);
+        return;
+    }
+
+    _compression = length - ground->distance;
+    _centerDrop = std::max(ground->distance - r, 0.0f);
+    const Vector3 center = mount - up * _centerDrop;
+    Vector3 normal = ground->normal.normalized();
+    if (normal.sqrMagnitude() < 0.5f) normal = up;
+
+    Vector3 velocity = body->GetPointVelocity(center);
+    if (physics::Rigidbody* other = ground->rigidbody.Get()) velocity -= other->GetPointVelocity(ground->point);
+
+    const Suspension suspension{travel, spring, damper, targetPosition};
+    const float load = suspension.Force(_compression, -Vector3::Dot(velocity, up), massShare() * Gravity());
+
+    const Vector3 heading = Quaternion::AngleAxis(std::isfinite(steerAngle) ? steerAngle : 0.0f, up) * t.forward();
+    Vector3 forwardDir = Vector3::ProjectOnPlane(heading, normal).normalized();
+    if (forwardDir.sqrMagnitude() < 0.5f) forwardDir = Vector3::Cross(t.right(), normal).normalized();
+    const Vector3 sidewaysDir = Vector3::Cross(normal, forwardDir);
+
+    const SurfaceFriction& surface = surfaceTable && ground->collider
+                                         ? surfaceTable->Lookup(ground->collider->material())
+                                         : (surfaceTable ? surfaceTable->defaultFriction : SurfaceFriction{});
+    TireModel tire;
+    tire.forwardFriction = forwardFriction;
+    tire.forwardFriction.stiffness *= surface.forwardStiffness;
+    tire.sidewaysFriction = sidewaysFriction;
+    tire.sidewaysFriction.stiffness *= surface.sidewaysStiffness;
+
+    TireInput in;
+    in.forwardVelocity = Vector3::Dot(velocity, forwardDir);
+    in.sidewaysVelocity = Vector3::Dot(velocity, sidewaysDir);
+    in.normalForce = load;
+    in.radius = r;
+    in.inertia = inertia() + (std::isfinite(drivetrainInertia) ? std::max(drivetrainInertia, 0.0f) : 0.0f);
+    in.angularVelocity = _angularVelocity;
+    in.motorTorque = motorTorque;
+    in.brakeTorque = std::max(brakeTorque, 0.0f) + std::max(rollingResistance * surface.damp, 0.0f) * load * r;
+    in.massShare = massShare();
+    const TireOutput out = tire.Step(in, dt);
+    _angularVelocity = out.angularVelocity;
+    _spinAngle = engine::Mathf::Repeat(_spinAngle + _angularVelocity * dt * engine::Mathf::Rad2Deg, 360.0f);
+
+    const Vector3 force = normal * load + forwardDir * out.forwardForce + sidewaysDir * out.sidewaysForce;
+    const float appDistance = std::isfinite(forceAppPointDistance) ? forceAppPointDistance : 0.0f;
+    if (force.IsFinite()) {
+        body->AddForceAtPosition(force, ground->point + up * appDistance);
+        if (physics::Rigidbody* other = ground->rigidbody.Get(); other && !other->isKinematic())
+            other->AddForceAtPosition(-force, ground->point);
+    }
+
+    _grounded = true;
+    _hit.point = ground->point;
+    _hit.normal = normal;
+    _hit.forwardDir = forwardDir;
+    _hit.sidewaysDir = sidewaysDir;
+    _hit.force = load;
+    _hit.forwardSlip = out.forwardSlip;
+    _hit.sidewaysSlip = out.sidewaysSlip;
+    _hit.collider = ground->collider;
+}
+
+void WheelCollider::GetWorldPose(Vector3& position, Quaternion& rotation) const {
+    const engine::Transform& t = transform();
+    position = t.position() - t.up() * _centerDrop;
+    const float lean = t.localPosition().x < 0.0f ? camber : -camber;
+    rotation = t.rotation() * Quaternion::Euler(0.0f, steerAngle, lean) * Quaternion::Euler(_spinAngle, 0.0f, 0.0f);
+}
+
+physics::Bounds WheelCollider::bounds() const {
+    Vector3 position;
+    Quaternion rotation;
+    GetWorldPose(position, rotation);
+    const float r = effectiveRadius();
+    return physics::Bounds{position, Vector3{r, r, r}};
+}
+
+} // namespace carkit

@@ -1,0 +1,93 @@
+#pragma once
+#include "platform/carkit/FrictionCurve.h"
+#include "platform/carkit/SurfaceTable.h"
+#include "platform/carkit/WheelHit.h"
+#include "platform/engine/Quaternion.h"
+#include "platform/engine/Ref.h"
+#include "platform/engine/Script.h"
+#include "platform/physics/Bounds.h"
+#include "platform/physics/LayerMask.h"
+#include "platform/physics/Rigidbody.h"
+
+#include <memory>
+
+namespace carkit {
+
+// A ray-cast wheel on a child object of a rigid body. The object's position is the wheel's mount:
+// the wheel centre at full compression; the wheel hangs along the object's down axis. Each physics
+// step it casts for the ground (never hitting its own body), pushes the body up with its spring
+// and damper along the ground normal, and drives, brakes and steers it through the tyre model.
+// A car controller steps its wheels itself; a wheel on any other body steps on its own.
+class WheelCollider final : public engine::Script {
+public:
+    // ---- designer fields
+    float radius = 0.34f;              // m
+    float suspensionDistance = 0.2f;   // m of travel
+    float spring = 55000.0f;           // N/m
+    float damper = 3500.0f;            // N·s/m
+    float targetPosition = 0.5f;       // rest point of the travel, 0 extended .. 1 compressed
+    float forceAppPointDistance = 0.0f;// m above the contact point where the forces act
+    float mass = 20.0f;                // kg of the wheel
+    float motorTorque = 0.0f;          // N·m, signed, positive forward
+    float brakeTorque = 0.0f;          // N·m, magnitude
+    float steerAngle = 0.0f;           // degrees about the wheel's up axis, positive to the right
+    float camber = 0.0f;               // degrees, leans the wheel model (no force of its own)
+    float rollingResistance = 0.015f;  // share of the load that rolling costs
+    float drivetrainInertia = 0.0f;    // kg·m² the engaged engine and gears add (set by the car)
+    FrictionCurve forwardFriction{0.2f, 1.0f, 0.8f, 0.75f, 1.0f};
+    FrictionCurve sidewaysFriction{0.2f, 1.0f, 0.5f, 0.75f, 1.0f};
+    physics::LayerMask layerMask = physics::LayerMask::DefaultRaycastLayers();
+    // Friction by ground material; none means every ground is the default.
+    std::shared_ptr<const SurfaceTable> surfaceTable;
+
+    // ---- state of the last step
+    bool isGrounded() const { return _grounded; }
+    // False when the wheel is in the air; `hit` is then left alone.
+    bool GetGroundHit(WheelHit& hit) const;
+    float rpm() const;                          // revolutions per minute, signed
+    float angularVelocity() const { return _angularVelocity; } // rad/s
+    float forwardSlip() const { return _grounded ? _hit.forwardSlip : 0.0f; }
+    float sidewaysSlip() const { return _grounded ? _hit.sidewaysSlip : 0.0f; }
+    float compression() const { return _compression; }          // m, 0 in the air
+    float effectiveRadius() const;              // radius as used: never below a small minimum
+    float inertia() const;                      // kg·m² of the wheel alone about its axle
+    // Wheel centre and rotation (steer, camber and spin) in world space, for the wheel's model.
+    void GetWorldPose(engine::Vector3& position, engine::Quaternion& rotation) const;
+    // World box around the wheel at its present centre.
+    physics::Bounds bounds() const;
+    physics::Rigidbody* attachedRigidbody() const;
+
+    // Share of the body's mass this wheel carries, kg; 0 (the default) divides the body's mass
+    // evenly among its wheels.
+    void SetMassShare(float kg) { _massShareOverride = kg; }
+    float massShare() const;
+    // A controller that steps this wheel itself; the wheel then skips its own physics-step hook.
+    void SetSteppedByOwner(bool value) { _steppedByOwner = value; }
+    // Stops the spin (after a teleport).
+    void ResetSpin() { _angularVelocity = 0.0f; }
+
+    // One physics step of `dt` seconds: ground query, suspension, tyre, forces on the body.
+    void Step(float dt);
+
+protected:
+    void OnPhysicsStep() override;
+    void OnEnabled() override;
+
+private:
+    void FindBody();
+    void Lift(float dt);
+
+    engine::Ref<physics::Rigidbody> _body;
+    int _wheelsOnBody = 1;
+    float _massShareOverride = 0.0f;
+    bool _steppedByOwner = false;
+    bool _grounded = false;
+    bool _radiusWarned = false;
+    float _angularVelocity = 0.0f;   // rad/s
+    float _spinAngle = 0.0f;         // degrees, for the model
+    float _compression = 0.0f;       // m
+    float _centerDrop = 0.0f;        // m below the mount
+    WheelHit _hit;
+};
+
+} // namespace carkit
