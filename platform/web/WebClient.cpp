@@ -1,6 +1,7 @@
 #include "platform/web/WebClient.h"
 
 #include "platform/engine/Log.h"
+#include "platform/services/Journal.h"
 
 #include <curl/curl.h>
 
@@ -292,7 +293,13 @@ WebClient& WebClient::Default() {
     return client;
 }
 
-Operation WebClient::Send(Request request) { return Operation(_impl->Start(request)); }
+Operation WebClient::Send(Request request) {
+    // The journal sees names only: header values carry the sign-in token.
+    std::vector<std::string> headerNames;
+    for (const auto& h : request.headers) headerNames.push_back(h.name);
+    services::Journal::RecordWebRequest(request.method == Method::Post ? "POST" : "GET", request.url, headerNames);
+    return Operation(_impl->Start(request));
+}
 
 void WebClient::Poll() {
     if (_impl->polling) return;

@@ -1,0 +1,60 @@
+#pragma once
+#include "platform/engine/Event.h"
+
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace device {
+
+enum class RuntimePlatform { Linux, Android, IPhone };
+std::string_view ToString(RuntimePlatform platform);
+
+enum class LaunchOutcome { Launched, NoLaunchIntent, Failed };
+struct LaunchResult {
+    LaunchOutcome outcome = LaunchOutcome::NoLaunchIntent;
+    std::string error;  // for Failed
+};
+
+// The application as the device sees it: its version and identifier, the platform, opening links,
+// launching other apps, quitting and the deep link it was started with. Links are recorded and
+// journalled; only when external opening is allowed (a desktop run that asks for it) is an http(s) link
+// handed to the desktop's opener, started directly with an argument list, never through a shell.
+// Main thread only.
+class Application {
+public:
+    Application() = delete;
+
+    static const std::string& version();
+    static const std::string& identifier();
+    static RuntimePlatform platform();
+    static void SetVersion(std::string version);
+    static void SetPlatform(RuntimePlatform platform);
+
+    static void OpenURL(std::string_view url);
+    static const std::vector<std::string>& openedUrls();
+    static void SetExternalOpenAllowed(bool allowed);
+
+    // Launches an installed app by package name. Nothing is installed here unless a test says so.
+    static LaunchResult LaunchApp(std::string_view packageName);
+    static void SetInstalledApps(std::set<std::string, std::less<>> packages);
+    static const std::vector<std::string>& launchedApps();
+
+    // Ends the frame loop after the current frame.
+    static void Quit();
+    static int quitRequests();
+
+    // The link the application was started or woken with; empty when none.
+    static const std::string& absoluteURL();
+    // Sets the launch link without telling anyone (start-up, before the scenes run).
+    static void SetAbsoluteURL(std::string url);
+    // A link that arrives while running: stored, then the event is raised.
+    static void ActivateDeepLink(std::string url);
+    static engine::Event<const std::string&>& deepLinkActivated();
+
+    // Back to a fresh start (tests).
+    static void Reset();
+};
+
+} // namespace device
