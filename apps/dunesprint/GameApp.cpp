@@ -6,7 +6,14 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/Random.h"
 #include "platform/engine/Time.h"
+#include "platform/app/SystemInfo.h"
+#include "platform/audio/AudioSystem.h"
+#include "platform/input/InputSystem.h"
 #include "platform/json/SettingsAssets.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/services/CloudClient.h"
+#include "platform/services/Journal.h"
+#include "platform/web/WebSystem.h"
 #include "platform/prefs/Prefs.h"
 #include "platform/prefs/SqlitePreferenceStore.h"
 
@@ -39,6 +46,12 @@ std::filesystem::path AssetsDirectory() {
 #endif
 }
 
+void CreateParentFolder(const std::filesystem::path& file) {
+    std::error_code error;
+    if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), error);
+    if (error) engine::Log::Error("Cannot create the folder of " + file.string() + ": " + error.message());
+}
+
 } // namespace
 
 GameApp::GameApp(GameOptions options) : _options(std::move(options)) {}
@@ -48,10 +61,23 @@ int GameApp::Run() {
     std::signal(SIGTERM, OnStopSignal);
 
     if (_options.seed) engine::Random::Seed(*_options.seed);
-    prefs::Prefs::Use(std::make_unique<prefs::SqlitePreferenceStore>(PrefsPath(_options.prefsPath)));
+    if (!_options.journalPath.empty()) {
+        CreateParentFolder(_options.journalPath);
+        if (!services::Journal::Open(_options.journalPath)) return 2;
+    }
+    const auto prefsPath = PrefsPath(_options.prefsPath);
+    CreateParentFolder(prefsPath);
+    prefs::Prefs::Use(std::make_unique<prefs::SqlitePreferenceStore>(prefsPath));
+    // The device identifier lives beside the store it signs in for.
+    device::SystemInfo::UseIdentifierFile(prefsPath.parent_path() / "device-id");
     json::SettingsAssets::SetDirectory(AssetsDirectory());
 
     auto engine = std::make_unique<engine::Engine>();
+    input::InputSystem::Install();
+    physics::PhysicsWorld::Get();
+    audio::AudioSystem::Install();
+    web::WebSystem webSystem;
+    engine->AddSystem(webSystem);
     game::RegisterGameContent();
     engine->LoadScene(game::FirstSceneIndex);
 
@@ -65,12 +91,15 @@ int GameApp::Run() {
         if (_options.frames && engine::Time::frameCount() >= *_options.frames) break;
         engine->RunFrame(clock->NextFrame());
     }
+    services::CloudClient::Default().WaitForDeliveries();
     engine->Quit();
+    engine->RemoveSystem(webSystem);
     engine.reset();
 
     int status = 0;
     if (!prefs::Prefs::Save()) status = 1;
     engine::Log::Info("Dunesprint stopped after " + std::to_string(engine::Time::frameCount()) + " frames");
+    services::Journal::Close();
     return status;
 }
 

@@ -10,6 +10,7 @@ struct GameOptions {
     std::optional<long> frames;          // stop after this many frames
     std::string prefsPath;               // empty: DUNESPRINT_PREFS, else the user's data folder
     std::optional<std::uint64_t> seed;
+    std::string journalPath;             // every stand-in service call as one JSON line
 };
 
 // The game process: sets up the platform, loads the first scene, runs the frame loop until the
