@@ -1,12 +1,16 @@
 #include "game/GameScenes.h"
 
+#include "game/FirstScene.h"
+#include "game/MainMenuPlaceholder.h"
 #include "platform/engine/Engine.h"
+#include "shell/Constants.h"
 
 namespace game {
 
 void RegisterGameContent() {
     auto& engine = engine::Engine::Get();
-    engine.RegisterScene(FirstSceneIndex, "FirstScene", [](engine::Scene&) {});
+    engine.RegisterScene(FirstSceneIndex, Orvanta::Constants::SceneName::SPLASH_SCREEN_SCENE, BuildFirstScene);
+    RegisterMainMenuPlaceholder(engine);
 }
 
 } // namespace game

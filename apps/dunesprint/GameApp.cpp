@@ -14,6 +14,7 @@
 #include "platform/services/CloudClient.h"
 #include "platform/services/Journal.h"
 #include "platform/web/WebSystem.h"
+#include "shell/WebServiceClient.h"
 #include "platform/prefs/Prefs.h"
 #include "platform/prefs/SqlitePreferenceStore.h"
 
@@ -71,6 +72,7 @@ int GameApp::Run() {
     // The device identifier lives beside the store it signs in for.
     device::SystemInfo::UseIdentifierFile(prefsPath.parent_path() / "device-id");
     json::SettingsAssets::SetDirectory(AssetsDirectory());
+    if (!_options.webServiceUrl.empty()) Orvanta::WebServiceClient::SetBaseUrl(_options.webServiceUrl);
 
     auto engine = std::make_unique<engine::Engine>();
     input::InputSystem::Install();

@@ -11,6 +11,7 @@ struct GameOptions {
     std::string prefsPath;               // empty: DUNESPRINT_PREFS, else the user's data folder
     std::optional<std::uint64_t> seed;
     std::string journalPath;             // every stand-in service call as one JSON line
+    std::string webServiceUrl;           // empty: the game's own service
 };
 
 // The game process: sets up the platform, loads the first scene, runs the frame loop until the

@@ -10,6 +10,7 @@ int main(int argc, char** argv) {
     cli.add_option("--prefs", options.prefsPath, "Preference store file (default: DUNESPRINT_PREFS, else the user's data folder)");
     cli.add_option("--seed", options.seed, "Seed for the game's random numbers");
     cli.add_option("--journal", options.journalPath, "Append one JSON line per call to a stand-in service to this file");
+    cli.add_option("--web-service", options.webServiceUrl, "Base address of the game's web service (a local stand-in, for example)");
     CLI11_PARSE(cli, argc, argv);
     return app::GameApp(options).Run();
 }

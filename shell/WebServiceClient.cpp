@@ -1,0 +1,102 @@
+#include "shell/WebServiceClient.h"
+
+#include "platform/engine/Log.h"
+#include "platform/json/Json.h"
+#include "platform/web/Request.h"
+#include "platform/web/WebClient.h"
+#include "shell/AuthenticateResponse.h"
+#include "shell/UserPrefsManager.h"
+
+#include <utility>
+
+namespace Orvanta {
+namespace {
+
+std::string& BaseUrlSlot() {
+    static std::string url(WebServiceClient::kDefaultBaseUrl);
+    return url;
+}
+
+} // namespace
+
+web::Request WebServiceClient::MakeRequest(web::Method method, std::string_view path, std::string body,
+                                           bool authorized) {
+    web::Request request = method == web::Method::Post ? web::Request::Post(WebServiceClient::Url(path), std::move(body))
+                                                       : web::Request::Get(WebServiceClient::Url(path));
+    request.SetHeader("Content-Type", "application/json");
+    if (authorized) request.SetHeader("Authorization", UserPrefsManager::GetString(UserPrefsManager::AUTH_TOKEN));
+    return request;
+}
+
+void WebServiceClient::SetBaseUrl(std::string url) {
+    while (!url.empty() && url.back() == '/') url.pop_back();
+    BaseUrlSlot() = std::move(url);
+}
+
+const std::string& WebServiceClient::BaseUrl() { return BaseUrlSlot(); }
+
+std::string WebServiceClient::Url(std::string_view path) { return BaseUrl() + std::string(path); }
+
+web::Operation WebServiceClient::SendAuthenticate(const AuthenticateRequest& request) {
+    return web::WebClient::Default().Send(MakeRequest(web::Method::Post, kAuthenticatePath, json::Write(request), false));
+}
+
+web::Operation WebServiceClient::SendChangeName(const ChangeNameRequest& request) {
+    return web::WebClient::Default().Send(MakeRequest(web::Method::Post, kChangeNamePath, json::Write(request), true));
+}
+
+web::Operation WebServiceClient::SendGetLeaderboard() {
+    return web::WebClient::Default().Send(MakeRequest(web::Method::Get, kLeaderboardPath, {}, true));
+}
+
+web::Operation WebServiceClient::SendRegisterPoints(const RegisterPointsRequest& request) {
+    return web::WebClient::Default().Send(MakeRequest(web::Method::Post, kRegisterPointsPath, json::Write(request), true));
+}
+
+engine::Routine WebServiceClient::Authenticate(std::string deviceId) {
+    if (deviceId.empty()) {
+        // Every device without an identifier would share one account.
+        engine::Log::Error("Authentication Failed: the device has no identifier");
+        co_return;
+    }
+    // Neither the body (the device identifier is the credential) nor the answer (the token) is logged.
+    ScopedOperation op(SendAuthenticate(AuthenticateRequest{std::move(deviceId)}));
+    co_await engine::WaitFor(op->AsAsync());
+    if (!op->Succeeded()) {
+        engine::Log::Error("Authentication Failed: " + op->Error());
+        co_return;
+    }
+    auto response = json::Read<AuthenticateResponse>(op->Text());
+    if (!response) {
+        engine::Log::Error("Authentication Failed: the answer cannot be read (" + response.error() + ")");
+        co_return;
+    }
+    if (!response->UserAuthToken || response->UserAuthToken->empty()) {
+        engine::Log::Error("Authentication Failed: the answer carries no token");
+        co_return;
+    }
+    engine::Log::Info("Authentication Success: ");
+    UserPrefsManager::SetString(UserPrefsManager::AUTH_TOKEN, "bearer " + *response->UserAuthToken);
+}
+
+engine::Routine WebServiceClient::ChangeName(std::string name) {
+    ChangeNameRequest request{std::move(name)};
+    engine::Log::Info(json::Write(request));
+    ScopedOperation op(SendChangeName(request));
+    co_await engine::WaitFor(op->AsAsync());
+    if (op->Succeeded()) engine::Log::Info("Change Name Success: " + op->Text());
+    else engine::Log::Error("Change Name Failed: " + op->Error());
+}
+
+engine::Routine WebServiceClient::RegisterPoints(int points, std::function<void(bool)> onDone) {
+    RegisterPointsRequest request{points};
+    engine::Log::Info(json::Write(request));
+    ScopedOperation op(SendRegisterPoints(request));
+    co_await engine::WaitFor(op->AsAsync());
+    bool ok = op->Succeeded();
+    if (ok) engine::Log::Info("Register Points Success: " + op->Text());
+    else engine::Log::Error("Register Points Failed: " + op->Error());
+    if (onDone) onDone(ok);
+}
+
+} // namespace Orvanta
