@@ -81,6 +81,7 @@ int GameApp::Run() {
     web::WebSystem webSystem;
     engine->AddSystem(webSystem);
     game::RegisterGameContent();
+    if (_options.emptyFirstScene) engine->RegisterScene(game::FirstSceneIndex, "EmptyFirstScene", [](engine::Scene&) {});
     engine->LoadScene(game::FirstSceneIndex);
 
     std::unique_ptr<FrameClock> clock;
@@ -92,6 +93,7 @@ int GameApp::Run() {
     while (!engine->quitRequested() && !g_stopSignal) {
         if (_options.frames && engine::Time::frameCount() >= *_options.frames) break;
         engine->RunFrame(clock->NextFrame());
+        if (!_options.stopAtScene.empty() && engine->GetActiveScene().name() == _options.stopAtScene) break;
     }
     services::CloudClient::Default().WaitForDeliveries();
     engine->Quit();

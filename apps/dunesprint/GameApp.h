@@ -12,6 +12,8 @@ struct GameOptions {
     std::optional<std::uint64_t> seed;
     std::string journalPath;             // every stand-in service call as one JSON line
     std::string webServiceUrl;           // empty: the game's own service
+    std::string stopAtScene;             // stop once the scene of this name is active (measuring)
+    bool emptyFirstScene = false;        // an empty first scene in place of the game's (measuring)
 };
 
 // The game process: sets up the platform, loads the first scene, runs the frame loop until the

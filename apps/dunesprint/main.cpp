@@ -11,6 +11,8 @@ int main(int argc, char** argv) {
     cli.add_option("--seed", options.seed, "Seed for the game's random numbers");
     cli.add_option("--journal", options.journalPath, "Append one JSON line per call to a stand-in service to this file");
     cli.add_option("--web-service", options.webServiceUrl, "Base address of the game's web service (a local stand-in, for example)");
+    cli.add_option("--stop-at-scene", options.stopAtScene, "Stop once the scene of this name is active (for measuring start-up)");
+    cli.add_flag("--empty-first-scene", options.emptyFirstScene, "Start in an empty first scene (the baseline for measuring start-up)");
     CLI11_PARSE(cli, argc, argv);
     return app::GameApp(options).Run();
 }
