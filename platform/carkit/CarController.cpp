@@ -1,5 +1,7 @@
 #include "platform/carkit/CarController.h"
 
+#include "platform/carkit/VehicleAddons.h"
+#include "platform/carkit/VehicleLights.h"
 #include "platform/carkit/VehicleSceneManager.h"
 #include "platform/carkit/WheelCollider.h"
 #include "platform/engine/Mathf.h"
@@ -28,6 +30,14 @@ void CarController::OverrideInputs(const VehicleInputs& inputs) {
 void CarController::DisableOverrideInputs() { _overrideInputs = false; }
 
 physics::Rigidbody* CarController::rigidbody() const { return _body.Get(); }
+
+VehicleLights* CarController::lights() const { return FindPart<VehicleLights>(); }
+VehicleAddons* CarController::addons() const { return FindPart<VehicleAddons>(); }
+bool CarController::lowBeamHeadLightsOn() const { auto* l = lights(); return l && l->lowBeamHeadLightsOn; }
+bool CarController::highBeamHeadLightsOn() const { auto* l = lights(); return l && l->highBeamHeadLightsOn; }
+bool CarController::indicatorsLeft() const { auto* l = lights(); return l && l->indicatorsLeft; }
+bool CarController::indicatorsRight() const { auto* l = lights(); return l && l->indicatorsRight; }
+bool CarController::indicatorsAll() const { auto* l = lights(); return l && l->indicatorsAll; }
 
 std::vector<WheelCollider*> CarController::AllWheels() const {
     std::vector<WheelCollider*> wheels;
@@ -192,6 +202,7 @@ void CarController::Drive(float dt, physics::Rigidbody& body) {
 
     float engineTorque = carEngine.OutputTorque(throttle) * (_boosting ? 1.0f + boostTorqueFactor : 1.0f);
     if (std::fabs(_speedKmh) >= maxSpeed) engineTorque = 0.0f;
+    if (revLimiter && carEngine.rpm >= carEngine.maxRPM * 0.97f) engineTorque = 0.0f;
     if (TCS) {
         for (WheelCollider* wheel : powered) {
             if (wheel && wheel->forwardSlip() * (ratio < 0.0f ? -1.0f : 1.0f) > 0.3f) {

@@ -6,6 +6,7 @@
 #include "platform/carkit/Gearbox.h"
 #include "platform/carkit/SteeringProcessor.h"
 #include "platform/carkit/SurfaceTable.h"
+#include "platform/carkit/TryGetComponentInChildren.h"
 #include "platform/carkit/VehicleInputProvider.h"
 #include "platform/carkit/VehicleInputs.h"
 #include "platform/engine/Event.h"
@@ -19,6 +20,8 @@
 
 namespace carkit {
 
+class VehicleAddons;
+class VehicleLights;
 class WheelCollider;
 
 enum class DriveType { RearWheelDrive = 0, FrontWheelDrive = 1, AllWheelDrive = 2 };
@@ -51,6 +54,7 @@ public:
     float nitroCapacity = 4.0f;        // s of boost in a full bottle
     float nitroRechargeRate = 0.25f;   // s of boost regained per second with the boost let go
     float nitroAmount = 4.0f;          // s of boost left
+    bool revLimiter = false;           // cut the drive just below the red line
 
     // Driver aids, all off by default.
     bool ABS = false;                  // release a brake whose wheel locks
@@ -111,15 +115,21 @@ public:
     // position, front is +z and left is -x.
     void AssignWheelsByPosition();
 
-    // First T on a direct child of the car root, in child order; null when none has one.
+    // First T on a direct child of the car root, in child order; null when none has one. Not
+    // cached, so a part added later is found on the next call.
     template <typename T>
     T* FindPart() const {
-        const engine::Transform& root = transform();
-        for (int i = 0; i < root.childCount(); ++i) {
-            if (T* part = root.GetChild(i)->gameObject().template GetComponent<T>()) return part;
-        }
-        return nullptr;
+        return TryGetComponentInChildren::Get<T>(transform());
     }
+    // The car's lights part and add-ons holder, null when it has none.
+    VehicleLights* lights() const;
+    VehicleAddons* addons() const;
+    // The light switches (all off without a lights part).
+    bool lowBeamHeadLightsOn() const;
+    bool highBeamHeadLightsOn() const;
+    bool indicatorsLeft() const;
+    bool indicatorsRight() const;
+    bool indicatorsAll() const;
 
     // ---- events
     // Every collision of any car, when it begins.

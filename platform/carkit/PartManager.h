@@ -1,0 +1,41 @@
+#pragma once
+#include "platform/carkit/CustomizationLoadout.h"
+#include "platform/carkit/VehicleComponent.h"
+
+#include <string>
+
+namespace carkit {
+
+class CustomizationHub;
+
+// Base of the package's part managers (paint, wheel, upgrade, spoiler, siren, customization, decal,
+// neon): reaches the car's loadout through the customizer, refreshes it with this manager's state
+// and saves it. A saving operation of a manager changes the car, then RefreshLoadout() and
+// SaveLoadout(); a non-saving one (remote copies, previews) only changes the car.
+class PartManager : public VehicleComponent {
+public:
+    // Initialize() (from VehicleComponent) takes the manager's state from the loadout and applies
+    // it; the customizer calls it in the order paint, wheel, upgrade, spoiler, siren, customization,
+    // decal, neon.
+    // Back to the car's stock state (the customizer's Delete).
+    virtual void Restore() {}
+    // Copies this manager's current state into the loadout's matching fields.
+    virtual void CopyTo(CustomizationLoadout& loadout) const = 0;
+    // Empty when the loadout's fields of this manager fit the car's parts; else what does not.
+    virtual std::string CheckFits(const CustomizationLoadout& /*loadout*/) const { return {}; }
+
+    // The car's customizer: on this object or above it, else the car's part; null when none.
+    CustomizationHub* Customizer() const;
+    // The customizer's loadout; without a customizer, one of this manager's own.
+    CustomizationLoadout& Loadout();
+    // Loadout().UpdateLoadout(*this).
+    void RefreshLoadout();
+    // Asks the customizer to save when it has AutoSave set. True when it was asked.
+    bool SaveLoadout();
+
+private:
+    mutable engine::Ref<engine::Component> _customizer;
+    CustomizationLoadout _ownLoadout;
+};
+
+} // namespace carkit

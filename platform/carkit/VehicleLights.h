@@ -1,0 +1,35 @@
+#pragma once
+#include "platform/carkit/VehicleComponent.h"
+#include "platform/engine/Color.h"
+
+#include <vector>
+
+namespace carkit {
+
+class VehicleLight;
+
+// The car's lights part (on a direct child of the car root): the beam and indicator switches, the
+// brake lights that follow the brake pedal, and the lamps below it.
+class VehicleLights final : public VehicleComponent {
+public:
+    bool lowBeamHeadLightsOn = false;
+    bool highBeamHeadLightsOn = false;
+    bool indicatorsLeft = false;
+    bool indicatorsRight = false;
+    bool indicatorsAll = false;   // hazard lights
+    engine::Color headlightColor = engine::Color::white();
+
+    // The lamps on this object or below it, inactive ones included.
+    std::vector<VehicleLight*> lights() const;
+    // The brake pedal (or the held brakes) is down.
+    bool brakeLightsOn() const;
+    // Whether a blinking indicator is lit at this moment.
+    bool IndicatorPhaseOn() const;
+    // Where a lamp of this kind goes now, before breakage.
+    float TargetIntensity(const VehicleLight& light) const;
+
+protected:
+    void OnFrame() override;
+};
+
+} // namespace carkit

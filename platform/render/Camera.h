@@ -1,0 +1,21 @@
+#pragma once
+#include "platform/engine/Behaviour.h"
+
+namespace render {
+
+// A view into the scene. The main camera is the first enabled camera on an active object tagged
+// "MainCamera".
+class Camera final : public engine::Behaviour {
+public:
+    static constexpr const char* kMainCameraTag = "MainCamera";
+
+    float fieldOfView = 60.0f;     // degrees, vertical
+    float nearClipPlane = 0.3f;    // m
+    float farClipPlane = 1000.0f;  // m
+
+    // Null when the loaded scenes have none; looked up on every call, so a camera made or switched
+    // later is found.
+    static Camera* main();
+};
+
+} // namespace render

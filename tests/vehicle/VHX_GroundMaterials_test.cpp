@@ -1,0 +1,182 @@
+#include "vehicle/VHX_GroundMaterials.h"
+
+#include "platform/carkit/SurfaceTable.h"
+#include "platform/carkit/VehicleParticles.h"
+#include "platform/carkit/WheelCollider.h"
+#include "platform/engine/GameObject.h"
+#include "platform/json/Json.h"
+#include "platform/json/SettingsAssets.h"
+#include "platform/physics/BoxCollider.h"
+#include "platform/render/ParticleSystem.h"
+#include "tests/platform/carkit/CarFixture.h"
+#include "vehicle/VHX_WheelSlipParticles.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+namespace {
+
+using carkit::CarController;
+using Row = VHX_GroundMaterials::GroundMaterialFrictions;
+
+Row MakeRow(std::string material, float forward, float sideways, std::string particles = {}) {
+    Row row;
+    row.groundMaterial = std::move(material);
+    row.forwardStiffness = forward;
+    row.sidewaysStiffness = sideways;
+    row.groundParticles = std::move(particles);
+    return row;
+}
+
+TEST(VHX_GroundMaterialsTable, RowsByGroundWithTheFirstForEveryOther) {
+    VHX_GroundMaterials table;
+    EXPECT_EQ(table.Find("asphalt"), nullptr);
+    EXPECT_EQ(table.ToSurfaceTable()->Lookup("asphalt").forwardStiffness, 1.0f);
+
+    table.frictions = {MakeRow("asphalt", 1.0f, 1.0f), MakeRow("ice", 0.2f, 0.3f), MakeRow("ice", 9.0f, 9.0f),
+                       MakeRow("", 5.0f, 5.0f)};
+    table.frictions[1].damp = 0.5f;
+    struct Case {
+        const char* ground;
+        int row;
+    };
+    const auto surfaces = table.ToSurfaceTable();
+    for (const Case c : {Case{"asphalt", 0}, Case{"ice", 1}, Case{"grass", 0}, Case{"", 0}}) {
+        SCOPED_TRACE(c.ground);
+        EXPECT_EQ(table.Find(c.ground), &table.frictions[static_cast<std::size_t>(c.row)]);
+        const carkit::SurfaceFriction& f = surfaces->Lookup(c.ground);
+        EXPECT_FLOAT_EQ(f.forwardStiffness, table.frictions[static_cast<std::size_t>(c.row)].forwardStiffness);
+        EXPECT_FLOAT_EQ(f.sidewaysStiffness, table.frictions[static_cast<std::size_t>(c.row)].sidewaysStiffness);
+        EXPECT_FLOAT_EQ(f.damp, table.frictions[static_cast<std::size_t>(c.row)].damp);
+    }
+}
+
+TEST(VHX_GroundMaterialsTable, TheSharedTableIsMissingUntilItsAssetAppears) {
+    const auto before = json::SettingsAssets::Directory();
+    const auto directory = std::filesystem::temp_directory_path() / ("ground-table-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(directory);
+    json::SettingsAssets::SetDirectory(directory);
+
+    EXPECT_EQ(VHX_GroundMaterials::Instance(), nullptr);
+    EXPECT_EQ(VHX_GroundMaterials::Instance(), nullptr); // looked up again, still nothing
+    std::ofstream(directory / "VHX_GroundMaterials.json")
+        << R"({"frictions":[{"groundMaterial":"asphalt"},{"groundMaterial":"sand","sidewaysStiffness":0.5,)"
+        << R"("groundParticles":"Particles/Dust"}],"terrainFrictions":[{"groundMaterial":"sand",)"
+        << R"("splatmapIndexes":[{"index":2},{"index":3}]}]})";
+    const VHX_GroundMaterials* table = VHX_GroundMaterials::Instance();
+    ASSERT_NE(table, nullptr);
+    ASSERT_EQ(table->frictions.size(), 2u);
+    EXPECT_FLOAT_EQ(table->frictions[0].slip, 0.25f); // defaults for what the asset leaves out
+    EXPECT_FLOAT_EQ(table->frictions[1].sidewaysStiffness, 0.5f);
+    EXPECT_EQ(table->frictions[1].groundParticles, "Particles/Dust");
+    ASSERT_EQ(table->terrainFrictions.size(), 1u);
+    EXPECT_EQ(table->terrainFrictions[0].splatmapIndexes[1].index, 3);
+    EXPECT_EQ(VHX_GroundMaterials::Instance(), table);
+
+    // The stored form reads back the same.
+    auto again = json::Read<VHX_GroundMaterials>(json::Write(*table));
+    ASSERT_TRUE(again) << again.error();
+    EXPECT_EQ(again->frictions[1].groundMaterial, "sand");
+
+    VHX_GroundMaterials::SetInstance(nullptr);
+    json::SettingsAssets::Clear();
+    json::SettingsAssets::SetDirectory(before);
+    std::filesystem::remove_all(directory);
+}
+
+// Real cars on a ground of asphalt (x < 0) and ice (x > 0), driven by the shared ground table.
+class GroundTableCarTest : public carkit_test::CarTest {
+protected:
+    GroundTableCarTest() {
+        for (const char* path : {"Particles/Smoke", "Particles/Spray"}) {
+            engine->RegisterTemplate(path, [](engine::GameObject& root) {
+                root.AddComponent<render::ParticleSystem>();
+                root.AddComponent<VHX_WheelSlipParticles>();
+            });
+        }
+        table.frictions = {MakeRow("asphalt", 1.0f, 1.0f, "Particles/Smoke"),
+                           MakeRow("ice", 0.25f, 0.25f, "Particles/Spray")};
+        for (auto* tile : engine::Engine::FindAll<physics::BoxCollider>())
+            if (tile->gameObject().name() == "Ground" && tile->transform().position().x > 0.0f) tile->SetMaterial("ice");
+    }
+    CarController& MakeTableCar(float x, const std::string& name) {
+        CarController& car = MakeCar({}, {x, 0.0f, -100.0f}, name);
+        engine::GameObject::Create("Particles", &car.transform()).AddComponent<carkit::VehicleParticles>();
+        table.ApplyTo(car);
+        return car;
+    }
+    static render::ParticleSystem* ParticlesOf(const carkit::VehicleParticles& part, const carkit::WheelCollider& wheel) {
+        engine::GameObject* made = part.CurrentParticles(wheel);
+        return made ? made->GetComponent<render::ParticleSystem>() : nullptr;
+    }
+    VHX_GroundMaterials table;
+};
+
+TEST_F(GroundTableCarTest, IceGivesLessGripThanAsphalt) {
+    CarController& onAsphalt = MakeTableCar(-50.0f, "Asphalt Car");
+    CarController& onIce = MakeTableCar(50.0f, "Ice Car");
+    Seconds(0.5f);
+    driver->inputs.throttleInput = 1.0f;
+    float asphaltSlip = 0.0f;
+    float iceSlip = 0.0f;
+    RunUntil([] { return false; }, 3.0f, [&] {
+        asphaltSlip = std::max(asphaltSlip, std::fabs(onAsphalt.rearAxle.left->forwardSlip()));
+        iceSlip = std::max(iceSlip, std::fabs(onIce.rearAxle.left->forwardSlip()));
+    });
+    EXPECT_GT(onAsphalt.speed(), 20.0f);
+    EXPECT_LT(onIce.speed(), onAsphalt.speed() * 0.6f) << onIce.speed() << " vs " << onAsphalt.speed();
+    EXPECT_GT(iceSlip, asphaltSlip);
+
+    // Without the table every ground grips alike.
+    onIce.surfaceTable = nullptr;
+    onAsphalt.surfaceTable = nullptr;
+    onIce.Teleport({50.0f, 0.0f, -100.0f}, {});
+    onAsphalt.Teleport({-50.0f, 0.0f, -100.0f}, {});
+    driver->inputs = {};
+    Seconds(0.5f);
+    driver->inputs.throttleInput = 1.0f;
+    Seconds(3.0f);
+    EXPECT_NEAR(onIce.speed(), onAsphalt.speed(), 1.0f);
+}
+
+TEST_F(GroundTableCarTest, WheelParticlesEmitOnSlipAndFollowTheGroundTablesSurface) {
+    CarController& car = MakeTableCar(-50.0f, "Drifter");
+    auto* part = car.FindPart<carkit::VehicleParticles>();
+    ASSERT_NE(part, nullptr);
+    EXPECT_EQ(part->groundParticles.at("ice"), "Particles/Spray");
+    Seconds(1.0f);
+    const carkit::WheelCollider& wheel = *car.rearAxle.left;
+    render::ParticleSystem* smoke = ParticlesOf(*part, wheel);
+    ASSERT_NE(smoke, nullptr);
+    EXPECT_FALSE(smoke->emission.enabled); // standing still
+    const long still = smoke->emittedCount();
+
+    driver->inputs.throttleInput = 1.0f;
+    Seconds(0.3f);
+    ASSERT_TRUE(smoke->emission.enabled);
+    EXPECT_GT(smoke->emittedCount(), still);
+    EXPECT_GT(smoke->emission.rateOverTime, 2.5f); // the rate follows the slip
+
+    // Slide onto ice: the wheel changes to the ice's particles and the smoke stops.
+    for (auto* tile : engine::Engine::FindAll<physics::BoxCollider>())
+        if (tile->gameObject().name() == "Ground") tile->SetMaterial("ice");
+    Frames(2);
+    render::ParticleSystem* spray = ParticlesOf(*part, wheel);
+    ASSERT_NE(spray, nullptr);
+    EXPECT_NE(spray, smoke);
+    EXPECT_FALSE(smoke->emission.enabled);
+    const long smoked = smoke->emittedCount();
+    Seconds(0.5f);
+    EXPECT_EQ(smoke->emittedCount(), smoked);
+    EXPECT_TRUE(spray->emission.enabled); // spinning on ice
+    EXPECT_GT(spray->emittedCount(), 0);
+}
+
+} // namespace
