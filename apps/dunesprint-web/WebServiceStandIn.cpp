@@ -161,6 +161,9 @@ struct WebServiceStandIn::Impl {
         server.set_payload_max_length(options.maxBodyBytes);
         server.set_read_timeout(5, 0);
         server.set_write_timeout(5, 0);
+        // One request per connection: an idle kept-alive connection would hold stop() for the
+        // whole read time-out.
+        server.set_keep_alive_max_count(1);
         server.Post("/api/authenticate", [this](const auto& req, auto& res) { Authenticate(req, res); });
         server.Post("/api/change_name", [this](const auto& req, auto& res) { ChangeName(req, res); });
         server.Get("/api/leaderboard", [this](const auto& req, auto& res) { Leaderboard(req, res); });
