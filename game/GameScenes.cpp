@@ -1,7 +1,9 @@
 #include "game/GameScenes.h"
 
 #include "game/FirstScene.h"
+#include "game/GameplayScene.h"
 #include "game/MainMenuPlaceholder.h"
+#include "game/PlayerCars.h"
 #include "platform/engine/Engine.h"
 #include "shell/Constants.h"
 
@@ -11,6 +13,8 @@ void RegisterGameContent() {
     auto& engine = engine::Engine::Get();
     engine.RegisterScene(FirstSceneIndex, Orvanta::Constants::SceneName::SPLASH_SCREEN_SCENE, BuildFirstScene);
     RegisterMainMenuPlaceholder(engine);
+    engine.RegisterScene(GameplaySceneIndex, GameplayScene::kName, GameplayScene::Build);
+    PlayerCars::RegisterTemplates(engine);
 }
 
 } // namespace game

@@ -1,5 +1,6 @@
 #include "apps/dunesprint/GameApp.h"
 
+#include "apps/dunesprint/Autoplay.h"
 #include "apps/dunesprint/FrameClock.h"
 #include "game/GameScenes.h"
 #include "platform/engine/Engine.h"
@@ -21,6 +22,7 @@
 #include <atomic>
 #include <csignal>
 #include <cstdlib>
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 
@@ -82,6 +84,14 @@ int GameApp::Run() {
     engine->AddSystem(webSystem);
     game::RegisterGameContent();
     if (_options.emptyFirstScene) engine->RegisterScene(game::FirstSceneIndex, "EmptyFirstScene", [](engine::Scene&) {});
+    std::shared_ptr<const AutoplayReport> autoplay;
+    if (!_options.autoplay.empty()) {
+        autoplay = Autoplay::Start(_options.autoplay, [](const std::string& line) {
+            std::fputs((line + "\n").c_str(), stdout);
+            std::fflush(stdout);
+        });
+        if (!autoplay) return 2;
+    }
     engine->LoadScene(game::FirstSceneIndex);
 
     std::unique_ptr<FrameClock> clock;
@@ -101,6 +111,10 @@ int GameApp::Run() {
     engine.reset();
 
     int status = 0;
+    if (autoplay && _options.summary) {
+        std::fputs((Autoplay::SummaryJson(*autoplay) + "\n").c_str(), stdout);
+        std::fflush(stdout);
+    }
     if (!prefs::Prefs::Save()) status = 1;
     engine::Log::Info("Dunesprint stopped after " + std::to_string(engine::Time::frameCount()) + " frames");
     services::Journal::Close();

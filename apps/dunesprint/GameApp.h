@@ -14,6 +14,8 @@ struct GameOptions {
     std::string webServiceUrl;           // empty: the game's own service
     std::string stopAtScene;             // stop once the scene of this name is active (measuring)
     bool emptyFirstScene = false;        // an empty first scene in place of the game's (measuring)
+    std::string autoplay;                // a scripted player's scenario ("drift"); empty: none
+    bool summary = false;                // with autoplay: one JSON line of results at exit
 };
 
 // The game process: sets up the platform, loads the first scene, runs the frame loop until the

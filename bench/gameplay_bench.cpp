@@ -1,0 +1,188 @@
+// One frame of the gameplay scene in a room: the local car and six remote copies whose drift scores
+// come in on state streams (written, turned into bytes and read back into the remote scorers every
+// frame), physics included (goal: under 0.5 ms per frame on one core).
+#include "core/SK_GameplayManager.h"
+#include "core/SK_HudBuilder.h"
+#include "core/SK_PlayerManager.h"
+#include "core/SK_UI_NetworkPlayerLine.h"
+#include "game/GameScenes.h"
+#include "game/PlayerCars.h"
+#include "platform/carkit/CarController.h"
+#include "platform/carkit/VehicleInputProvider.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Log.h"
+#include "platform/json/SettingsAssets.h"
+#include "platform/net/Network.h"
+#include "platform/net/NetworkView.h"
+#include "platform/net/OfflineClient.h"
+#include "platform/net/StateStream.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/physics/Rigidbody.h"
+#include "platform/prefs/MemoryPreferenceStore.h"
+#include "platform/prefs/Prefs.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kRemoteCars = 6;
+constexpr float kFrameSeconds = 1.0f / 60.0f;
+
+// In a room with six other players; the local player is actor 1.
+class RoomClient final : public net::OfflineClient {
+public:
+    RoomClient() {
+        _local.actorNumber = 1;
+        _local.isLocal = true;
+        for (int i = 0; i < kRemoteCars; ++i) {
+            net::Player other;
+            other.actorNumber = 2 + i;
+            _others.push_back(other);
+        }
+    }
+    bool IsConnected() const override { return true; }
+    bool IsConnectedAndReady() const override { return true; }
+    bool InRoom() const override { return true; }
+    const net::Player& LocalPlayer() const override { return _local; }
+    const net::Player* FindPlayer(int actorNumber) const override {
+        if (actorNumber == _local.actorNumber) return &_local;
+        for (const auto& p : _others)
+            if (p.actorNumber == actorNumber) return &p;
+        return nullptr;
+    }
+
+private:
+    net::Player _local;
+    std::vector<net::Player> _others;
+};
+
+struct HeldInputs final : carkit::VehicleInputProvider {
+    carkit::VehicleInputs inputs{0.4f, 0.0f, 0.8f, 0.0f, 0.0f, 0.0f};
+    carkit::VehicleInputs ReadInputs() override { return inputs; }
+};
+
+class ScoreLine final : public SK_UI_NetworkPlayerLine {};
+
+// The shipped tuning (the defaults) and the catalogue of the game's car models, in a folder of its own.
+std::filesystem::path WriteAssets() {
+    const auto dir = std::filesystem::temp_directory_path() / "ds-gameplay-bench-assets";
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir / "SK_Settings.json") << "{}";
+    std::string cars = R"({"playerCars":[)";
+    for (const auto& model : game::PlayerCars::Models())
+        cars += std::string(cars.back() == '[' ? "" : ",") + R"({"car":")" + std::string(game::PlayerCars::kTemplatePrefix) +
+                model.name + R"(","price":0})";
+    std::ofstream(dir / "SK_PlayerCars.json") << cars << "]}";
+    return dir;
+}
+
+struct RemoteCar {
+    net::NetworkView* view = nullptr;
+    float pending = 0.0f; // what the owner sends
+    float banked = 0.0f;
+};
+
+void BM_GameplayFrameWithSixRemoteCars(benchmark::State& state) {
+    engine::Log::SetConsoleEnabled(false);
+    prefs::Prefs::Use(std::make_unique<prefs::MemoryPreferenceStore>());
+    json::SettingsAssets::SetDirectory(WriteAssets());
+    auto engine = std::make_unique<engine::Engine>();
+    auto world = std::make_unique<physics::PhysicsWorld>();
+    game::RegisterGameContent();
+    for (const char* path : {core::kNetworkPlayerScoreTemplate, core::kNetworkPlayerEndScoreTemplate})
+        engine->RegisterTemplate(path, [](engine::GameObject& root) { root.AddComponent<ScoreLine>(); });
+
+    // The offline start spawns the local car; the room comes afterwards.
+    engine->LoadScene(game::GameplaySceneIndex);
+    SK_GameplayManager* manager = nullptr;
+    for (int i = 0; i < 200 && !(manager && manager->raceStarted); ++i) {
+        engine->RunFrame(kFrameSeconds);
+        manager = SK_GameplayManager::Instance();
+    }
+    if (!manager || !manager->currentPlayerCar) {
+        state.SkipWithError("the race did not start");
+        return;
+    }
+    auto local = std::make_shared<HeldInputs>();
+    manager->currentPlayerCar->CarController()->inputProvider = local;
+    net::Network::Use(std::make_unique<RoomClient>());
+    manager->offlineMode = false;
+
+    std::vector<RemoteCar> remotes;
+    const auto& models = game::PlayerCars::Models();
+    for (int i = 0; i < kRemoteCars; ++i) {
+        const float angle = 2.0f * 3.14159265f * static_cast<float>(i) / kRemoteCars;
+        const engine::Vector3 at{40.0f * std::sin(angle), 0.0f, 40.0f * std::cos(angle)};
+        const auto& model = models[static_cast<std::size_t>(i) % models.size()];
+        engine::GameObject* car = engine->Instantiate(std::string(game::PlayerCars::kTemplatePrefix) + model.name, at,
+                                                      engine::Quaternion::identity());
+        auto* view = car->GetComponent<net::NetworkView>();
+        (void)view->SetViewId(1001 + i);
+        view->SetOwnerActor(2 + i);
+        // Driven as the owner drives it.
+        auto* controller = car->GetComponent<carkit::CarController>();
+        controller->StartEngine();
+        controller->OverrideInputs({0.4f, 0.0f, i % 2 ? 0.8f : -0.8f, 0.0f, 0.0f, 0.0f});
+        manager->NetworkPlayerSpawned(view->viewId());
+        remotes.push_back({view, 0.0f, 100.0f * static_cast<float>(i)});
+    }
+    for (int i = 0; i < 120; ++i) engine->RunFrame(kFrameSeconds); // settle and get going
+
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        for (RemoteCar& remote : remotes) {
+            remote.pending += 3.3f;
+            if (remote.pending > 1500.0f) {
+                remote.banked += remote.pending;
+                remote.pending = 0.0f;
+            }
+            // The owner's side of the tick, over the wire and into this client's copy.
+            net::StateStream out = net::StateStream::ForWriting();
+            SK_PlayerManager::WriteSegment(out, {std::string("Player ") + std::to_string(remote.view->ownerActor()),
+                                                 remote.pending, remote.banked});
+            const std::vector<std::uint8_t> wire = out.ToBytes();
+            bytes += wire.size();
+            auto in = net::StateStream::FromBytes(wire);
+            if (!in) {
+                state.SkipWithError("a stream did not read back");
+                break;
+            }
+            net::MessageInfo info;
+            info.senderActor = remote.view->ownerActor();
+            info.viewId = remote.view->viewId();
+            remote.view->SerializeState(in.value(), info);
+        }
+        engine->RunFrame(kFrameSeconds);
+    }
+    state.counters["streamBytes/frame"] = benchmark::Counter(static_cast<double>(bytes), benchmark::Counter::kAvgIterations);
+    // What the frames did: the copies move, and their scorers show what the owners sent.
+    if (manager->allNetworkPlayersInOrder.size() != static_cast<std::size_t>(kRemoteCars))
+        state.SkipWithError("the remote players were not all listed");
+    for (const RemoteCar& remote : remotes) {
+        const auto* scorer = remote.view->GetComponent<SK_PlayerManager>();
+        if (scorer->n_totalDriftPoints != remote.banked || scorer->nickName.empty())
+            state.SkipWithError("a remote scorer did not take its stream");
+        if (scorer->CarController()->rigidbody()->velocity().magnitude() < 2.0f)
+            state.SkipWithError("a remote car stands still");
+    }
+    if (manager->currentPlayerCar->CarController()->rigidbody()->velocity().magnitude() < 2.0f)
+        state.SkipWithError("the local car stands still");
+
+    engine.reset();
+    world.reset();
+    net::Network::Use(nullptr);
+    json::SettingsAssets::Clear();
+    prefs::Prefs::Use(nullptr);
+}
+BENCHMARK(BM_GameplayFrameWithSixRemoteCars)->Unit(benchmark::kMicrosecond);
+
+} // namespace

@@ -1,0 +1,238 @@
+// The scripted player as scripts/run starts it: the real executable against a local web service.
+#include "apps/dunesprint-web/PlayerStore.h"
+#include "apps/dunesprint-web/WebServiceStandIn.h"
+#include "platform/json/Json.h"
+#include "platform/prefs/SqlitePreferenceStore.h"
+
+#include "platform/json/Value.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+struct Summary {
+    int coins = 0;
+    int driftPoints = 0;
+    int driftsBanked = 0;
+    int maxMultiplier = 0;
+    long long leaderboardPointsRegistered = 0;
+    long long pointsBanked = 0;
+    long long coinsBanked = 0;
+    bool crashed = false;
+    int crashClearedPoints = 0;
+    bool crashKeptCoins = false;
+    bool pausedAndResumed = false;
+    bool quit = false;
+    std::string car;
+    std::vector<std::string> problems;
+};
+
+} // namespace
+
+template <>
+struct json::Fields<Summary> {
+    static constexpr auto value = fields(
+        field("coins", &Summary::coins), field("driftPoints", &Summary::driftPoints),
+        field("driftsBanked", &Summary::driftsBanked), field("maxMultiplier", &Summary::maxMultiplier),
+        field("leaderboardPointsRegistered", &Summary::leaderboardPointsRegistered),
+        field("pointsBanked", &Summary::pointsBanked), field("coinsBanked", &Summary::coinsBanked),
+        field("crashed", &Summary::crashed), field("crashClearedPoints", &Summary::crashClearedPoints),
+        field("crashKeptCoins", &Summary::crashKeptCoins), field("pausedAndResumed", &Summary::pausedAndResumed),
+        field("quit", &Summary::quit), field("car", &Summary::car), field("problems", &Summary::problems));
+};
+
+namespace {
+
+struct GameRun {
+    int exitCode = -1;
+    std::vector<std::string> lines; // standard output
+};
+
+// Runs the executable with `args` to its end, its standard output collected (bounded wait).
+GameRun RunGame(std::vector<std::string> args) {
+    GameRun run;
+    int fds[2];
+    if (::pipe(fds) != 0) return run;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, fds[0]);
+    posix_spawn_file_actions_addclose(&actions, fds[1]);
+    args.insert(args.begin(), DUNESPRINT_EXE);
+    std::vector<char*> argv;
+    for (auto& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    const int spawned = posix_spawn(&pid, DUNESPRINT_EXE, &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(fds[1]);
+    if (spawned != 0) {
+        ::close(fds[0]);
+        return run;
+    }
+    std::string out;
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    char buffer[4096];
+    while (std::chrono::steady_clock::now() < giveUp) {
+        pollfd readable{fds[0], POLLIN, 0};
+        if (::poll(&readable, 1, 1000) < 0) break;
+        if (!(readable.revents & (POLLIN | POLLHUP))) continue;
+        const ssize_t n = ::read(fds[0], buffer, sizeof buffer);
+        if (n <= 0) break;
+        out.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(fds[0]);
+    if (std::chrono::steady_clock::now() >= giveUp) ::kill(pid, SIGKILL);
+    int status = 0;
+    if (::waitpid(pid, &status, 0) == pid && WIFEXITED(status)) run.exitCode = WEXITSTATUS(status);
+    std::size_t start = 0;
+    for (std::size_t end; (end = out.find('\n', start)) != std::string::npos; start = end + 1)
+        run.lines.push_back(out.substr(start, end - start));
+    return run;
+}
+
+// A fresh folder with a preference store and a web service stand-in that outlive single runs.
+class AutoplayRunTest : public ::testing::Test {
+protected:
+    AutoplayRunTest() {
+        char pattern[] = "/tmp/ds-autoplay-XXXXXX";
+        if (::mkdtemp(pattern) == nullptr) ADD_FAILURE() << "mkdtemp failed";
+        dir = pattern;
+        webservice::StandInOptions options;
+        options.databasePath = (dir / "web-service.sqlite").string();
+        service = std::make_unique<webservice::WebServiceStandIn>(options);
+        const auto started = service->Start();
+        EXPECT_TRUE(started.ok) << started.error;
+    }
+    ~AutoplayRunTest() override {
+        service.reset();
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+    }
+
+    GameRun Drive() {
+        return RunGame({"--headless", "--autoplay", "drift", "--summary", "--seed", "7", "--prefs",
+                        (dir / "prefs.sqlite").string(), "--web-service",
+                        "http://127.0.0.1:" + std::to_string(service->Port())});
+    }
+    static Summary SummaryOf(const GameRun& run) {
+        EXPECT_FALSE(run.lines.empty());
+        if (run.lines.empty()) return {};
+        auto summary = json::Read<Summary>(run.lines.back());
+        EXPECT_TRUE(summary.ok()) << run.lines.back();
+        return summary.ok() ? *summary : Summary{};
+    }
+    // The leaderboard points the service holds for the device that played.
+    int RegisteredAtTheService() {
+        std::string token;
+        {
+            prefs::SqlitePreferenceStore store(dir / "prefs.sqlite");
+            token = store.GetString("AUTH_TOKEN", "");
+        }
+        const std::string prefix = "bearer ";
+        EXPECT_EQ(token.rfind(prefix, 0), 0u);
+        service->Stop();
+        std::string error;
+        auto players = webservice::PlayerStore::Open((dir / "web-service.sqlite").string(), error);
+        if (!players) {
+            ADD_FAILURE() << error;
+            return -1;
+        }
+        auto player = players->FindPlayer(token.substr(std::min(token.size(), prefix.size())));
+        if (!player) return -1;
+        auto board = players->Leaderboard(*player, 10);
+        if (!board) return -1;
+        for (const auto& entry : *board)
+            if (entry.isMine) return entry.points;
+        return 0;
+    }
+
+    std::filesystem::path dir;
+    std::unique_ptr<webservice::WebServiceStandIn> service;
+};
+
+void ExpectAFullDrive(const GameRun& run, const Summary& s) {
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_TRUE(s.problems.empty()) << s.problems.front();
+    EXPECT_GE(s.driftsBanked, 3);
+    EXPECT_GE(s.maxMultiplier, 2);
+    EXPECT_TRUE(s.crashed);
+    EXPECT_GT(s.crashClearedPoints, 0);
+    EXPECT_TRUE(s.crashKeptCoins);
+    EXPECT_TRUE(s.pausedAndResumed);
+    EXPECT_TRUE(s.quit);
+    // A line per banked drift, before the summary.
+    int bankLines = 0;
+    for (const auto& line : run.lines) bankLines += line.find(" banked: ") != std::string::npos;
+    EXPECT_EQ(bankLines, s.driftsBanked);
+    // The leaderboard gets the banked points as they add up before being cut, so never less.
+    EXPECT_GE(s.leaderboardPointsRegistered, s.pointsBanked);
+    EXPECT_LE(s.leaderboardPointsRegistered, s.pointsBanked + s.driftsBanked);
+}
+
+TEST_F(AutoplayRunTest, TwoRunsOnOneStoreGrowTheProfileByExactlyWhatEachBanked) {
+    const GameRun first = Drive();
+    const Summary a = SummaryOf(first);
+    {
+        SCOPED_TRACE("first run");
+        ExpectAFullDrive(first, a);
+    }
+    // A fresh profile starts with 10000 coins and no drift points.
+    EXPECT_EQ(a.coins, 10000 + a.coinsBanked);
+    EXPECT_EQ(a.driftPoints, a.pointsBanked);
+
+    const GameRun second = Drive();
+    const Summary b = SummaryOf(second);
+    {
+        SCOPED_TRACE("second run");
+        ExpectAFullDrive(second, b);
+    }
+    EXPECT_EQ(b.coins, a.coins + b.coinsBanked);
+    EXPECT_EQ(b.driftPoints, a.driftPoints + b.pointsBanked);
+    // The stepped clock makes the drive the same both times.
+    EXPECT_EQ(b.pointsBanked, a.pointsBanked);
+    EXPECT_EQ(b.coinsBanked, a.coinsBanked);
+    EXPECT_EQ(b.crashClearedPoints, a.crashClearedPoints);
+
+    EXPECT_EQ(RegisteredAtTheService(), a.leaderboardPointsRegistered + b.leaderboardPointsRegistered);
+
+    // The first drive painted the car (a saving change); the second came up with the stored loadout.
+    auto said = [](const GameRun& run, const std::string& line) {
+        return std::find(run.lines.begin(), run.lines.end(), line) != run.lines.end();
+    };
+    EXPECT_TRUE(said(first, "painted the car"));
+    EXPECT_FALSE(said(second, "painted the car"));
+    for (const GameRun* run : {&first, &second}) {
+        auto summary = json::Parse(run->lines.back());
+        ASSERT_TRUE(summary.ok());
+        const json::Value& loadout = summary.value()["loadout"];
+        ASSERT_TRUE(loadout.is_object()) << run->lines.back();
+        EXPECT_FLOAT_EQ(loadout["paint"]["r"].get<float>(), 0.85f);
+        EXPECT_EQ(loadout["spoiler"].get<int>(), -1);
+    }
+}
+
+TEST(AutoplayOptions, TheScriptedPlayerNeedsTheHeadlessClock) {
+    const GameRun run = RunGame({"--autoplay", "drift"});
+    EXPECT_EQ(run.exitCode, 2);
+    const GameRun unknown = RunGame({"--headless", "--autoplay", "donuts"});
+    EXPECT_NE(unknown.exitCode, 0);
+}
+
+} // namespace
