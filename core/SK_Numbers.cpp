@@ -1,21 +1,7 @@
 #include "core/SK_Numbers.h"
 
-#include <fmt/format.h>
+#include "platform/text/NumberFormat.h"
 
-#include <climits>
-#include <cmath>
+int SK_Numbers::Cut(double value) { return text::CutToInt(value); }
 
-int SK_Numbers::Cut(double value) {
-    if (std::isnan(value)) return 0;
-    if (value >= 2147483648.0) return INT_MAX;
-    if (value <= -2147483649.0) return INT_MIN;
-    return static_cast<int>(value);
-}
-
-std::string SK_Numbers::F0(double value) {
-    if (std::isnan(value)) return "NaN";
-    if (std::isinf(value)) return value > 0 ? "Infinity" : "-Infinity";
-    double whole = std::round(value); // halves away from zero, unlike printf's halves to even
-    if (whole == 0) return "0";
-    return fmt::format("{:.0f}", whole);
-}
+std::string SK_Numbers::F0(double value) { return text::WholeNumber(value); }

@@ -3,6 +3,7 @@
 #include "platform/app/Application.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Time.h"
+#include "platform/text/NumberFormat.h"
 #include "platform/ui/GuiLabel.h"
 #include "shell/AdsManager.h"
 #include "shell/FPSMonitor.h"
@@ -17,13 +18,6 @@ namespace {
 
 void LogEvent(std::string_view event, std::string_view parameter, std::string_view value) {
     if (FirebaseManager::Instance) FirebaseManager::Instance->LogEvent(event, parameter, value);
-}
-
-// "{0:0}": to the nearest whole number, halves away from zero.
-std::string WholeNumber(float value) {
-    constexpr float limit = 1.0e9f;  // far above any frame rate; keeps the conversion defined
-    if (value > limit) value = limit;
-    return std::to_string(std::lround(value));
 }
 
 } // namespace
@@ -93,7 +87,7 @@ void SharedCanvas::OnGui() {
                            : rate >= 20.0f ? engine::Color(1.0f, 0.65f, 0.0f, 1.0f)
                                            : engine::Color(1.0f, 0.0f, 0.0f, 1.0f);
     ui::GuiLabel::Rect rect{fpsOffset.x, screenHeight - 40.0f - fpsOffset.y, 100.0f, 40.0f};
-    ui::GuiLabel::Draw(rect, WholeNumber(rate) + " FPS", fpsFontSize, colour);
+    ui::GuiLabel::Draw(rect, text::WholeNumber(rate) + " FPS", fpsFontSize, colour);
 }
 
 } // namespace Orvanta
