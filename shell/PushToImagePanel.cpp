@@ -1,0 +1,3 @@
+#include "shell/PushToImagePanel.h"
+
+// Scene data only; this unit keeps the header compiled on its own.

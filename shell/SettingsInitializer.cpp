@@ -1,0 +1,9 @@
+#include "shell/SettingsInitializer.h"
+
+namespace Orvanta {
+
+void SettingsInitializer::OnStarted() {}
+
+void SettingsInitializer::OnFrame() {}
+
+} // namespace Orvanta
