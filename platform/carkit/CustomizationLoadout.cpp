@@ -8,33 +8,9 @@
 
 #include <string_view>
 
-namespace carkit {
-namespace {
-
-// The stored form holds the customization data by value; the loadout shares it.
-struct StoredLoadout {
-    engine::Color paint = CustomizationLoadout::kUnsetPaint;
-    int spoiler = -1;
-    int siren = -1;
-    int wheel = -1;
-    int engineLevel = 0;
-    int handlingLevel = 0;
-    int brakeLevel = 0;
-    int speedLevel = 0;
-    int decalIndexFront = -1;
-    int decalIndexBack = -1;
-    int decalIndexLeft = -1;
-    int decalIndexRight = -1;
-    int neonIndex = -1;
-    CustomizationData customizationData;
-};
-
-} // namespace
-} // namespace carkit
-
 template <>
-struct json::Fields<carkit::StoredLoadout> {
-    using L = carkit::StoredLoadout;
+struct json::Fields<carkit::CustomizationLoadout> {
+    using L = carkit::CustomizationLoadout;
     static constexpr auto value = json::fields(
         json::field("paint", &L::paint), json::field("spoiler", &L::spoiler), json::field("siren", &L::siren),
         json::field("wheel", &L::wheel), json::field("engineLevel", &L::engineLevel),
@@ -62,13 +38,7 @@ CustomizationLoadout& CustomizationLoadout::operator=(const CustomizationLoadout
 
 void CustomizationLoadout::UpdateLoadout(const PartManager& manager) { manager.CopyTo(*this); }
 
-std::string CustomizationLoadout::ToJson() const {
-    StoredLoadout stored{paint,          spoiler,         siren,          wheel,           engineLevel,
-                         handlingLevel,  brakeLevel,      speedLevel,     decalIndexFront, decalIndexBack,
-                         decalIndexLeft, decalIndexRight, neonIndex,      {}};
-    if (customizationData) stored.customizationData = *customizationData;
-    return json::Write(stored);
-}
+std::string CustomizationLoadout::ToJson() const { return json::Write(*this); }
 
 json::Result<CustomizationLoadout> CustomizationLoadout::FromJson(std::string_view text) {
     using Out = json::Result<CustomizationLoadout>;
@@ -80,27 +50,11 @@ json::Result<CustomizationLoadout> CustomizationLoadout::FromJson(std::string_vi
     std::apply([&](const auto&... f) {
         // Stops at the first member the text lacks.
         (void)((document->contains(std::string(f.name)) || (missing = f.name, false)) && ...);
-    }, json::Fields<StoredLoadout>::value);
+    }, json::Fields<CustomizationLoadout>::value);
     if (!missing.empty()) return Out::Fail("not a loadout: no member \"" + missing + "\"");
-    auto read = json::FromValue<StoredLoadout>(*document);
+    auto read = json::FromValue<CustomizationLoadout>(*document);
     if (!read) return Out::Fail(read.error());
-    StoredLoadout& s = read.value();
-    CustomizationLoadout loadout;
-    loadout.paint = s.paint;
-    loadout.spoiler = s.spoiler;
-    loadout.siren = s.siren;
-    loadout.wheel = s.wheel;
-    loadout.engineLevel = s.engineLevel;
-    loadout.handlingLevel = s.handlingLevel;
-    loadout.brakeLevel = s.brakeLevel;
-    loadout.speedLevel = s.speedLevel;
-    loadout.decalIndexFront = s.decalIndexFront;
-    loadout.decalIndexBack = s.decalIndexBack;
-    loadout.decalIndexLeft = s.decalIndexLeft;
-    loadout.decalIndexRight = s.decalIndexRight;
-    loadout.neonIndex = s.neonIndex;
-    *loadout.customizationData = s.customizationData;
-    return Out::Ok(std::move(loadout));
+    return Out::Ok(std::move(read).value());
 }
 
 std::string CustomizationLoadout::Check() const {

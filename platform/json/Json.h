@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,7 +17,7 @@
 //
 // Writing keeps the declared order and names. bool is true/false; integers are JSON integers; float and
 // double are written in the shortest form that reads back bit-identical, and a NaN or infinity is written as
-// null; std::optional is null when empty; std::vector is an array; records (engine vectors, quaternions and
+// null; std::optional is null when empty; std::shared_ptr is its value; std::vector is an array; records (engine vectors, quaternions and
 // colours included) are nested objects. Strings that are not valid UTF-8 get U+FFFD for the bad bytes.
 //
 // Reading is all or nothing: the result holds a whole record or an error naming the member. The text must be
@@ -42,6 +43,11 @@ inline constexpr bool isOptional = false;
 template <class T>
 inline constexpr bool isOptional<std::optional<T>> = true;
 
+template <class T>
+inline constexpr bool isShared = false;
+template <class T>
+inline constexpr bool isShared<std::shared_ptr<T>> = true;
+
 Document EncodeFloat(float value);
 Document EncodeFloat(double value);
 std::string DumpDocument(const Document& document, Style style);
@@ -59,6 +65,9 @@ Document Encode(const T& value) {
         return EncodeFloat(value);
     } else if constexpr (isOptional<T>) {
         return value ? Encode(*value) : Document(nullptr);
+    } else if constexpr (isShared<T>) {
+        // A shared part of a record is written as its value; a missing one as a fresh default.
+        return value ? Encode(*value) : Encode(typename T::element_type{});
     } else if constexpr (isVector<T>) {
         auto array = Document::array();
         for (const typename T::value_type& element : value) array.push_back(Encode(element));
@@ -100,6 +109,11 @@ public:
                 return true;
             }
             return Decode(j, out.emplace());
+        } else if constexpr (isShared<T>) {
+            // Read into a fresh object, so a failed read leaves the shared one untouched.
+            auto fresh = std::make_shared<typename T::element_type>();
+            if (!Decode(j, *fresh)) return false;
+            out = std::move(fresh);
         } else if constexpr (isVector<T>) {
             if (!j.is_array()) return Fail(j, "an array");
             out.clear();

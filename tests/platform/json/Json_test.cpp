@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -256,6 +258,40 @@ TEST(JsonValue, FreeFormDocumentsAndRecordsMeet) {
     EXPECT_FALSE(json::FromValue<int>((*answer)["status"]));
     EXPECT_EQ(json::Dump(json::ToValue(Inner{})), R"({"level":0,"label":"none","weights":[]})");
     EXPECT_FALSE(json::Parse("{"));
+}
+
+} // namespace
+
+namespace {
+
+struct Holder {
+    std::shared_ptr<Inner> shared = std::make_shared<Inner>();
+};
+
+} // namespace
+
+template <>
+struct json::Fields<Holder> {
+    static constexpr auto value = fields(field("shared", &Holder::shared));
+};
+
+namespace {
+
+// A shared part is written as its value and read into a fresh object, never into the one others hold.
+TEST(JsonSharedPart, WrittenAsItsValueAndReadIntoAFreshObject) {
+    Holder holder;
+    holder.shared->level = 3;
+    EXPECT_EQ(json::Write(holder), R"({"shared":{"level":3,"label":"none","weights":[]}})");
+    Holder empty;
+    empty.shared.reset();
+    EXPECT_EQ(json::Write(empty), R"({"shared":{"level":0,"label":"none","weights":[]}})");
+
+    auto read = json::Read<Holder>(R"({"shared":{"level":4}})");
+    ASSERT_TRUE(read.ok()) << read.error();
+    ASSERT_TRUE(read->shared);
+    EXPECT_EQ(read->shared->level, 4);
+    EXPECT_FALSE(json::Read<Holder>(R"({"shared":null})").ok());
+    EXPECT_FALSE(json::Read<Holder>(R"({"shared":{"level":"x"}})").ok());
 }
 
 } // namespace
