@@ -1,3 +1,4 @@
+#include "apps/dunesprint/Autoplay.h"
 #include "apps/dunesprint/GameApp.h"
 
 #include <CLI/CLI.hpp>
@@ -15,8 +16,8 @@ int main(int argc, char** argv) {
     cli.add_option("--web-service", options.webServiceUrl, "Base address of the game's web service (a local stand-in, for example)");
     cli.add_option("--stop-at-scene", options.stopAtScene, "Stop once the scene of this name is active (for measuring start-up)");
     cli.add_flag("--empty-first-scene", options.emptyFirstScene, "Start in an empty first scene (the baseline for measuring start-up)");
-    cli.add_option("--autoplay", options.autoplay, "Let a scripted player play a scenario: drift (needs --headless)")
-        ->check(CLI::IsMember({"drift"}));
+    cli.add_option("--autoplay", options.autoplay, "Let a scripted player play a scenario (needs --headless)")
+        ->check(CLI::IsMember(app::Autoplay::ScenarioNames()));
     cli.add_flag("--summary", options.summary, "With --autoplay: print the run's results as one JSON line at exit");
     CLI11_PARSE(cli, argc, argv);
     if (!options.autoplay.empty() && !options.headless) {

@@ -1,0 +1,56 @@
+#pragma once
+#include "apps/dunesprint/Autoplay.h"
+#include "platform/engine/Routine.h"
+#include "platform/engine/Script.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace engine {
+class GameObject;
+}
+
+namespace app {
+
+// What every scripted scenario shares: waiting, using the UI by object path, reporting. A scenario
+// derives from it, plays in Play() and asks the engine to quit at its end.
+class AutoplayDriver : public engine::Script {
+public:
+    std::function<void(const std::string&)> print;
+
+    virtual std::shared_ptr<AutoplayReport> Report() const = 0;
+
+protected:
+    void OnStarted() override { StartRoutine(Play()); }
+    virtual engine::Routine Play() = 0;
+
+    // The waits are plain awaitables (co_await Wait(...)), so that they resume in the frame their
+    // condition holds, as a nested routine would not.
+    // Frames until `done` holds.
+    engine::RoutineAwaiter Wait(std::function<bool()> done);
+    // Frames until `done` holds or the web service has had its chance (wall clock).
+    engine::RoutineAwaiter WaitForService(std::function<bool()> done);
+    // The main menu, once the sign-in is through (its answer is read a frame or two after its transfer
+    // ends) or the service has had its chance; not being signed in then is a problem of the run.
+    engine::RoutineAwaiter WaitForMainMenuSignedIn();
+
+    // The UI as a player uses it; a failed action is a problem of the run.
+    bool Click(std::string_view path);
+    bool Type(std::string_view path, std::string_view text);
+    bool Drag(std::string_view slider, float value);
+
+    void Problem(std::string what);
+    void Say(const std::string& line) const;
+};
+
+bool AtMainMenu();
+bool SignedIn();
+// The stored preference `key` as JSON: null when it is missing or unreadable (logged).
+json::Value StoredJson(const std::string& key);
+
+// The scenarios, each in its own file.
+std::shared_ptr<AutoplayReport> StartDriftScenario(engine::GameObject& host, std::function<void(const std::string&)> print);
+
+} // namespace app
