@@ -53,33 +53,190 @@ RaycastHit ToHit(const FoundHit& f, float length) {
     return hit;
 }
 
-struct RayCallback final : btCollisionWorld::RayResultCallback {
-    RayCallback(const Filter& f, btVector3 from, btVector3 to, bool all) : filter(f), from(from), to(to), all(all) {
-        // The default convex ray test loses centimetres on large boxes; resting cars would jitter.
-        m_flags |= btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
+// Exact ray against a box of half extents `h` about its own origin (the ray in the box's frame,
+// `d` unit): the entry distance and the outward normal of the face entered. A ray that starts inside
+// hits at 0 on the face nearest its start, so a wheel pressed into the ground still finds it.
+bool RayBox(const btVector3& o, const btVector3& d, const btVector3& h, btScalar maxDistance, btScalar& distance,
+            btVector3& normal) {
+    btScalar enter = -BT_LARGE_FLOAT, exit = BT_LARGE_FLOAT;
+    int enterAxis = -1;
+    btScalar enterSign = 0;
+    for (int i = 0; i < 3; ++i) {
+        if (std::fabs(d[i]) < btScalar(1e-12)) {
+            if (o[i] < -h[i] || o[i] > h[i]) return false;
+            continue;
+        }
+        const btScalar inv = btScalar(1) / d[i];
+        btScalar nearT = (-h[i] - o[i]) * inv, farT = (h[i] - o[i]) * inv;
+        btScalar sign = -1;  // entering through the negative face
+        if (nearT > farT) {
+            std::swap(nearT, farT);
+            sign = 1;
+        }
+        if (nearT > enter) {
+            enter = nearT;
+            enterAxis = i;
+            enterSign = sign;
+        }
+        exit = std::min(exit, farT);
+        if (enter > exit || exit < 0) return false;
     }
-    bool needsCollision(btBroadphaseProxy* proxy) const override { return filter.MayAccept(proxy); }
-    btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
-        int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
-        ColliderRecord* c = ColliderOf(r.m_collisionObject, child);
-        if (!c || !filter.Accepts(*c)) return m_closestHitFraction;
-        btVector3 normal = normalInWorldSpace ? r.m_hitNormalLocal
-                                              : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
-        FoundHit hit{r.m_hitFraction, from.lerp(to, r.m_hitFraction), normal, c};
+    if (enter > maxDistance) return false;
+    normal.setZero();
+    if (enter >= 0 && enterAxis >= 0) {
+        distance = enter;
+        normal[enterAxis] = enterSign;
+        return true;
+    }
+    // Inside: the nearest face.
+    int axis = 0;
+    btScalar gap = BT_LARGE_FLOAT;
+    for (int i = 0; i < 3; ++i) {
+        const btScalar g = h[i] - std::fabs(o[i]);
+        if (g < gap) {
+            gap = g;
+            axis = i;
+        }
+    }
+    distance = 0;
+    normal[axis] = o[axis] < 0 ? btScalar(-1) : btScalar(1);
+    return true;
+}
+
+// Exact ray against a sphere of `radius` about the origin of its frame.
+bool RaySphere(const btVector3& o, const btVector3& d, btScalar radius, btScalar maxDistance, btScalar& distance,
+               btVector3& normal) {
+    const btScalar b = o.dot(d);
+    const btScalar c = o.length2() - radius * radius;
+    if (c <= 0) {  // inside
+        distance = 0;
+        normal = o.length2() > 0 ? o.normalized() : -d;
+        return true;
+    }
+    if (b > 0) return false;
+    const btScalar disc = b * b - c;
+    if (disc < 0) return false;
+    const btScalar t = -b - std::sqrt(disc);
+    if (t > maxDistance) return false;
+    distance = std::max(t, btScalar(0));
+    normal = (o + d * distance) / radius;
+    return true;
+}
+
+// The hits of one ray on whatever the broadphase finds along it. Boxes and spheres are solved
+// exactly; other shapes (capsules, meshes) go through Bullet's own test of that one shape.
+struct RayQuery final : btBroadphaseRayCallback {
+    RayQuery(const Filter& f, const btVector3& from, const btVector3& to, bool all)
+        : filter(f), from(from), to(to), all(all) {
+        length = (to - from).length();
+        direction = (to - from) / length;
+        for (int i = 0; i < 3; ++i) {
+            m_rayDirectionInverse[i] = direction[i] == btScalar(0) ? btScalar(BT_LARGE_FLOAT) : btScalar(1) / direction[i];
+            m_signs[i] = m_rayDirectionInverse[i] < 0;
+        }
+        m_lambda_max = length;
+    }
+
+    bool process(const btBroadphaseProxy* proxy) override {
+        if (!all && best == 0) return false;
+        if (!filter.MayAccept(proxy)) return true;
+        auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        const btCollisionShape* shape = object->getCollisionShape();
+        const btTransform& pose = object->getWorldTransform();
+        if (shape->getShapeType() == COMPOUND_SHAPE_PROXYTYPE) {
+            const auto* compound = static_cast<const btCompoundShape*>(shape);
+            for (int i = 0; i < compound->getNumChildShapes(); ++i) {
+                ColliderRecord* c = ColliderOf(object, i);
+                if (c && filter.Accepts(*c))
+                    TestShape(object, compound->getChildShape(i), pose * compound->getChildTransform(i), c, i);
+            }
+        } else if (ColliderRecord* c = ColliderOf(object, -1); c && filter.Accepts(*c)) {
+            TestShape(object, shape, pose, c, -1);
+        }
+        return true;
+    }
+
+    void Add(btScalar distance, const btVector3& worldNormal, ColliderRecord* c) {
+        const btScalar fraction = distance / length;
+        if (!all && fraction >= best) return;
+        FoundHit hit{fraction, from.lerp(to, fraction), worldNormal, c};
         if (all) {
             hits.push_back(hit);
+        } else {
+            best = fraction;
+            hits.assign(1, hit);
+        }
+    }
+
+    void TestShape(const btCollisionObject* object, const btCollisionShape* shape, const btTransform& pose,
+                   ColliderRecord* c, int child) {
+        const int type = shape->getShapeType();
+        if (type == BOX_SHAPE_PROXYTYPE || type == SPHERE_SHAPE_PROXYTYPE) {
+            const btTransform toLocal = pose.inverse();
+            const btVector3 o = toLocal * from;
+            const btVector3 d = toLocal.getBasis() * direction;
+            const btScalar reach = all ? length : std::min(length, best * length);
+            btScalar distance = 0;
+            btVector3 normal;
+            const bool hit =
+                type == BOX_SHAPE_PROXYTYPE
+                    ? RayBox(o, d, static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin(), reach, distance, normal)
+                    : RaySphere(o, d, static_cast<const btSphereShape*>(shape)->getRadius(), reach, distance, normal);
+            if (hit) Add(distance, pose.getBasis() * normal, c);
+            return;
+        }
+        OneShape single(*this, c, child);
+        btCollisionWorld::rayTestSingle(btTransform(btQuaternion::getIdentity(), from),
+                                        btTransform(btQuaternion::getIdentity(), to), const_cast<btCollisionObject*>(object),
+                                        shape, pose, single);
+    }
+
+    // Bullet's result for one shape, handed on as a hit of the collider it stands for.
+    struct OneShape final : btCollisionWorld::RayResultCallback {
+        OneShape(RayQuery& q, ColliderRecord* c, int child) : query(q), collider(c), child(child) {
+            // The default convex ray test loses centimetres on large shapes.
+            m_flags |= btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
+            if (!q.all) m_closestHitFraction = q.best;
+        }
+        btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
+            btVector3 normal = normalInWorldSpace ? r.m_hitNormalLocal
+                                                  : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+            if (normal.length2() > 0) normal.normalize();
+            query.Add(r.m_hitFraction * query.length, normal, collider);
+            if (!query.all) m_closestHitFraction = r.m_hitFraction;
             return m_closestHitFraction;
         }
-        m_closestHitFraction = r.m_hitFraction;
-        m_collisionObject = r.m_collisionObject;
-        hits.assign(1, hit);
-        return r.m_hitFraction;
-    }
+        RayQuery& query;
+        ColliderRecord* collider;
+        int child;
+    };
+
     const Filter& filter;
-    btVector3 from, to;
+    btVector3 from, to, direction;
+    btScalar length = 0;
     bool all;
+    btScalar best = 1;  // nearest fraction so far (one-hit queries)
     std::vector<FoundHit> hits;
 };
+
+// Walks both trees of the broadphase with the world's own stack: Bullet's rayTest makes a new
+// stack on every call when built thread-safe, which costs as much as the ray itself.
+struct LeafTester : btDbvt::ICollide {
+    explicit LeafTester(btBroadphaseRayCallback& cb) : callback(cb) {}
+    void Process(const btDbvtNode* leaf) override { callback.process(static_cast<const btBroadphaseProxy*>(leaf->data)); }
+    btBroadphaseRayCallback& callback;
+};
+
+void WalkBroadphase(btDbvtBroadphase& broadphase, btAlignedObjectArray<const btDbvtNode*>& stack,
+                    const btVector3& from, const btVector3& to, btBroadphaseRayCallback& cb) {
+    LeafTester tester(cb);
+    const btVector3 none(0, 0, 0);
+    for (btDbvt& set : broadphase.m_sets) {
+        if (set.m_root)
+            set.rayTestInternal(set.m_root, from, to, cb.m_rayDirectionInverse, cb.m_signs, cb.m_lambda_max, none, none,
+                                stack, tester);
+    }
+}
 
 struct SweepCallback final : btCollisionWorld::ConvexResultCallback {
     explicit SweepCallback(const Filter& f) : filter(f) {}
@@ -142,8 +299,8 @@ std::optional<RaycastHit> PhysicsWorld::Raycast(Vector3 origin, Vector3 directio
     float length = std::min(maxDistance, kLongestQuery);
     btVector3 from = ToBt(origin), to = ToBt(origin + direction.normalized() * length);
     Filter filter = MakeFilter(mask, triggers, _queriesHitTriggers, ignoreBody ? ignoreBody->_record : nullptr);
-    RayCallback cb(filter, from, to, false);
-    _impl->world.rayTest(from, to, cb);
+    RayQuery cb(filter, from, to, false);
+    WalkBroadphase(_impl->broadphase, _impl->rayStack, from, to, cb);
     if (cb.hits.empty()) return std::nullopt;
     return ToHit(cb.hits.front(), length);
 }
@@ -156,8 +313,8 @@ std::vector<RaycastHit> PhysicsWorld::RaycastAll(Vector3 origin, Vector3 directi
     float length = std::min(maxDistance, kLongestQuery);
     btVector3 from = ToBt(origin), to = ToBt(origin + direction.normalized() * length);
     Filter filter = MakeFilter(mask, triggers, _queriesHitTriggers, ignoreBody ? ignoreBody->_record : nullptr);
-    RayCallback cb(filter, from, to, true);
-    _impl->world.rayTest(from, to, cb);
+    RayQuery cb(filter, from, to, true);
+    WalkBroadphase(_impl->broadphase, _impl->rayStack, from, to, cb);
     std::sort(cb.hits.begin(), cb.hits.end(), [](const FoundHit& a, const FoundHit& b) { return a.fraction < b.fraction; });
     for (const FoundHit& h : cb.hits) out.push_back(ToHit(h, length));
     return out;

@@ -175,6 +175,7 @@ struct PhysicsWorld::Impl {
     bool structureDirty = true;  // something to do before the next query
     unsigned matrixRevision = 0;
     bool reporting = false;
+    btAlignedObjectArray<const btDbvtNode*> rayStack;  // queries run on the main thread only
 
     // ---- structure (WorldSync.cpp)
     // Owners, shapes and bodies brought up to date; with checkParents, new parents noticed too.

@@ -1,12 +1,15 @@
 #include "tests/platform/physics/PhysicsFixture.h"
 
 #include "platform/engine/Engine.h"
+#include "platform/engine/Mathf.h"
 #include "platform/physics/CapsuleCollider.h"
 #include "platform/physics/MeshCollider.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <string>
 
 namespace physics_test {
 namespace {
@@ -269,6 +272,81 @@ TEST_F(PhysicsTest, RaycastOnALargeBoxHitsItsTopExactly) {
         ASSERT_TRUE(hit);
         EXPECT_NEAR(hit->point.y, 0.0f, 1e-3f);
     }
+}
+
+} // namespace
+} // namespace physics_test
+
+namespace physics_test {
+namespace {
+
+// Rays that pass close to a box's edges and corners, graze its faces, start inside it, or meet it
+// turned and scaled: each hits exactly where the box is, or misses it.
+TEST_F(PhysicsTest, RaysNearBoxEdgesHitOnlyTheBoxItself) {
+    StaticBox({0, 0, 5}, {2, 2, 2}, "Cube");  // x and y -1..1, z 4..6
+    struct Case {
+        const char* what;
+        Vector3 from, direction;
+        float distance;  // < 0: no hit
+        Vector3 normal;
+    };
+    const Case cases[] = {
+        {"just inside the top edge", {0, 0.999f, 0}, {0, 0, 1}, 4.0f, {0, 0, -1}},
+        {"just above the top edge", {0, 1.001f, 0}, {0, 0, 1}, -1.0f, {}},
+        {"just inside a corner", {0.999f, -0.999f, 0}, {0, 0, 1}, 4.0f, {0, 0, -1}},
+        {"just outside a corner", {1.001f, 1.001f, 0}, {0, 0, 1}, -1.0f, {}},
+        {"down onto the top near its edge", {0.995f, 3, 5.995f}, {0, -1, 0}, 2.0f, {0, 1, 0}},
+        {"down beside the top", {1.005f, 3, 5}, {0, -1, 0}, -1.0f, {}},
+        {"slanted onto the side face", {-3, 0, 5}, {1, 0.5f, 0}, 2.0f * std::sqrt(1.25f), {-1, 0, 0}},
+        {"slanted over the edge", {-3, 0, 5}, {1, 0.51f, 0}, -1.0f, {}},
+        {"from inside", {0, 0, 5}, {0, -1, 0}, 0.0f, {0, -1, 0}},
+        {"pointing away", {0, 0, 8}, {0, 0, 1}, -1.0f, {}},
+        {"ends just short", {0, 0, 0}, {0, 0, 1}, -1.0f, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const float reach = std::string(c.what) == "ends just short" ? 3.99f : 20.0f;
+        auto hit = world.Raycast(c.from, c.direction, reach);
+        ASSERT_EQ(hit.has_value(), c.distance >= 0.0f);
+        if (!hit) continue;
+        EXPECT_NEAR(hit->distance, c.distance, 1e-3f);
+        const Vector3 expected = c.from + c.direction.normalized() * c.distance;
+        EXPECT_NEAR((hit->point - expected).magnitude(), 0.0f, 1e-3f);
+        if (c.distance > 0.0f) {
+            EXPECT_NEAR(Vector3::Dot(hit->normal, c.normal), 1.0f, 1e-3f);
+        }
+    }
+}
+
+TEST_F(PhysicsTest, RaysMeetTurnedAndScaledBoxesWhereTheyStand) {
+    auto& turned = StaticBox({10, 0, 0}, {2, 2, 2}, "Turned");
+    turned.transform().SetRotation(engine::Quaternion::Euler(0, 45, 0));
+    auto& flat = StaticBox({-10, 0, 0}, {1, 1, 1}, "Flat");
+    flat.transform().SetLocalScale({4, 0.5f, 4});  // top at y 0.25
+    auto& tilted = StaticBox({0, 0, -10}, {4, 1, 4}, "Tilted");
+    tilted.transform().SetRotation(engine::Quaternion::Euler(0, 0, 30));
+
+    // The turned cube shows its edge to a ray along x: sqrt(2) from its centre.
+    auto edge = world.Raycast({5, 0, 0}, {1, 0, 0});
+    ASSERT_TRUE(edge);
+    EXPECT_EQ(edge->gameObject->name(), "Turned");
+    EXPECT_NEAR(edge->distance, 5.0f - std::sqrt(2.0f), 1e-3f);
+    auto beside = world.Raycast({5, 0, 1.45f}, {1, 0, 0});
+    EXPECT_FALSE(beside && beside->gameObject->name() == "Turned");
+
+    auto top = world.Raycast({-8.1f, 2, 1.9f}, {0, -1, 0});
+    ASSERT_TRUE(top);
+    EXPECT_EQ(top->gameObject->name(), "Flat");
+    EXPECT_NEAR(top->point.y, 0.25f, 1e-3f);
+    EXPECT_FALSE(world.Raycast({-7.9f, 2, 0}, {0, -1, 0}, 5.0f));
+
+    // Down onto a slope of 30 degrees: the hit lies on the slope's top face and the normal is its up.
+    auto slope = world.Raycast({1, 5, -10}, {0, -1, 0}, 10.0f);
+    ASSERT_TRUE(slope);
+    EXPECT_EQ(slope->gameObject->name(), "Tilted");
+    const Vector3 up = tilted.transform().up();
+    EXPECT_NEAR(Vector3::Dot(slope->point - tilted.transform().position(), up), 0.5f, 1e-3f);
+    EXPECT_NEAR(Vector3::Dot(slope->normal, up), 1.0f, 1e-4f);
 }
 
 } // namespace
