@@ -19,6 +19,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
+#include "shell/OverlayAndSignIn.h"
 
 #include <string>
 
@@ -162,6 +163,7 @@ std::vector<engine::Ref<engine::Transform>> BuildSpawnPoints() {
 engine::GameObject& Camera(const std::string& name, bool active) {
     auto& object = Group(name);
     object.AddComponent<render::Camera>();
+    Orvanta::AddUpscalerSwitch(object);
     object.SetActive(active);
     return object;
 }

@@ -30,7 +30,8 @@ void AddressablesManager::LoadMainScene() { LoadScene(MAIN_MENU_SCENE_ADDRESS, e
 
 void AddressablesManager::UnloadCurrentScene() {
     if (!_currentSceneHandle) return;
-    (void)services::AddressLoader::Default().UnloadSceneAsync(_currentSceneHandle, true);
+    if (_currentSceneHandle != _unloadingHandle)
+        (void)services::AddressLoader::Default().UnloadSceneAsync(_currentSceneHandle, true);
     _currentSceneHandle.reset();
     _currentSceneAddress.clear();
 }
@@ -40,8 +41,17 @@ engine::Routine AddressablesManager::LoadSceneRoutine(std::string sceneAddress, 
     co_await engine::NextFrame();
 
     if (_currentSceneHandle) {
-        auto unload = loader.UnloadSceneAsync(_currentSceneHandle, true);
+        // An older routine stopped while it waited here has already started this handle's unload.
+        if (_currentSceneHandle != _unloadingHandle) {
+            _unloadingHandle = _currentSceneHandle;
+            _unloading = loader.UnloadSceneAsync(_currentSceneHandle, true);
+        }
+        const auto unload = _unloading;
         co_await engine::WaitFor(unload);
+        if (_unloading == unload) {
+            _unloading.reset();
+            _unloadingHandle.reset();
+        }
         _currentSceneHandle.reset();
         _currentSceneAddress.clear();
         co_await engine::NextFrame();

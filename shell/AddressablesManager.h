@@ -42,6 +42,10 @@ private:
     static inline engine::Ref<AddressablesManager> _instance;
     std::string _currentSceneAddress;
     std::shared_ptr<services::SceneLoadHandle> _currentSceneHandle;
+    // The handle whose unload is under way and that unload: a later load waits on it, and neither it nor
+    // UnloadCurrentScene starts a second unload of the same handle.
+    std::shared_ptr<services::SceneLoadHandle> _unloadingHandle;
+    std::shared_ptr<const engine::AsyncOperation> _unloading;
     engine::RoutineHandle _loadRoutine;
 };
 

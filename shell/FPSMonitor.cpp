@@ -24,7 +24,9 @@ int FPSMonitor::RoundHalfToEven(double value) {
 
 std::optional<int> FPSMonitor::MeasureRate(float unscaledDeltaSeconds) {
     if (!(unscaledDeltaSeconds > 0.0f)) return std::nullopt;
-    return RoundHalfToEven(1.0 / static_cast<double>(unscaledDeltaSeconds));
+    // In the engine's float: a frame of 1/19.5 s must read 19.5, which double would make 19.4999997.
+    const float rate = 1.0f / unscaledDeltaSeconds;
+    return RoundHalfToEven(rate);
 }
 
 void FPSMonitor::CheckFPS() {

@@ -1,27 +1,18 @@
 #include "shell/IntegersExtensions.h"
 
 namespace Orvanta {
-namespace {
 
-// Into [0, max) for max > 0, also for an index that was already outside it (negative or too large),
-// so the result can always index a list of max entries.
-int Wrap(long long value, int max) {
-    long long r = value % max;
-    if (r < 0) r += max;
-    return static_cast<int>(r);
-}
-
-} // namespace
+// Worked in 64 bits so the ends of the int range do not overflow; the results fit an int again.
 
 void IntegersExtensions::NextIndex(int& index, int max) {
-    if (max <= 0) return;
-    index = Wrap(static_cast<long long>(index) + 1, max);
+    if (max == 0) return;
+    index = static_cast<int>((static_cast<long long>(index) + 1) % max);
 }
 
 void IntegersExtensions::PreviousIndex(int& index, int max) {
-    if (max <= 0) return;
-    long long previous = static_cast<long long>(index) - 1;
-    index = previous < 0 ? max - 1 : Wrap(previous, max);
+    if (max == 0) return;  // an empty list has no last entry to wrap to
+    const long long previous = static_cast<long long>(index) - 1;
+    index = previous < 0 ? max - 1 : static_cast<int>(previous);
 }
 
 } // namespace Orvanta

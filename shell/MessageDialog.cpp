@@ -1,6 +1,7 @@
 #include "shell/MessageDialog.h"
 
 #include "platform/engine/Transform.h"
+#include "platform/text/Shaping.h"
 #include "platform/tween/Tweens.h"
 
 #include <utility>
@@ -29,7 +30,7 @@ void MessageDialog::Wire(const engine::Ref<ui::Button>& button, const engine::Re
         return;
     }
     button->gameObject().SetActive(true);
-    if (label) label->SetText(std::move(text));
+    if (label) label->SetText(text::Shape(text));
     button->onClick.RemoveAllListeners();
     button->onClick.AddListener([this, action = std::move(action)] {
         if (_closing) return;  // a second press while closing
@@ -40,8 +41,9 @@ void MessageDialog::Wire(const engine::Ref<ui::Button>& button, const engine::Re
 
 void MessageDialog::Show(std::string title, std::string content, Action positiveButtonAction,
                          Action negativeButtonAction, std::string positiveButtonText, std::string negativeButtonText) {
-    if (_titleText) _titleText->SetText(std::move(title));
-    if (_contentText) _contentText->SetText(std::move(content));
+    // The labels are right-to-left capable: Arabic is shaped for the renderer, Latin comes back as given.
+    if (_titleText) _titleText->SetText(text::Shape(title));
+    if (_contentText) _contentText->SetText(text::Shape(content));
     Wire(_positiveButton, _positiveButtonText, std::move(positiveButtonAction), std::move(positiveButtonText));
     Wire(_negativeButton, _negativeButtonText, std::move(negativeButtonAction), std::move(negativeButtonText));
     if (_closing) {

@@ -8,12 +8,22 @@
 #include "platform/services/NotificationScheduler.h"
 
 #include <chrono>
+#include <ctime>
 #include <utility>
 
 namespace Orvanta {
 namespace {
 
-constexpr long long kSecondsPerDay = 86400;
+// The same local time of day `days` calendar days after `from`, and its weekday (Sunday = 0). Counted on
+// the calendar, not in 86400-second steps: across a daylight-saving change those land an hour off, on
+// the day before for an early start, and a week would get three reminders or one.
+std::pair<device::LocalClock::TimePoint, int> SameTimeDaysLater(const std::tm& from, long long days) {
+    std::tm later = from;
+    later.tm_mday += static_cast<int>(days);
+    later.tm_isdst = -1;  // whatever is in force on that day
+    const std::time_t seconds = std::mktime(&later);
+    return {std::chrono::system_clock::from_time_t(seconds), later.tm_wday};
+}
 
 // Two different reminder days of a week, as weekday + 1: 5 Thursday, 6 Friday, 7 Saturday.
 std::pair<int, int> DrawDays() {
@@ -66,16 +76,19 @@ void NotificationSchedulerBehaviour::ScheduleNotification(long long delayInSecon
 
 void NotificationSchedulerBehaviour::LoadAndResetLocalNotifications() {
     const auto now = device::LocalClock::Now();
+    const std::time_t nowSeconds = std::chrono::system_clock::to_time_t(now);
+    const auto subSecond = now - std::chrono::system_clock::from_time_t(nowSeconds);
+    std::tm local{};
+    localtime_r(&nowSeconds, &local);
     auto [p, q] = DrawDays();
     long long d = 3;
     std::size_t i = 0;
     while (i < notificationsArray.size()) {
         if (d % 7 == 0) std::tie(p, q) = DrawDays();
-        // The weekday of the moment the reminder fires, so a daylight-saving change cannot move it to
-        // another day.
-        const long long delay = d * kSecondsPerDay;
-        const int w = device::LocalClock::LocalWeekday(now + std::chrono::seconds(delay));
+        const auto [fireTime, w] = SameTimeDaysLater(local, d);
         if (w + 1 == p || w + 1 == q) {
+            const long long delay =
+                std::chrono::duration_cast<std::chrono::seconds>(fireTime + subSecond - now).count();
             ScheduleNotification(delay, notificationsArray[i], "notification_" + std::to_string(i));
             ++i;
         }

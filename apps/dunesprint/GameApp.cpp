@@ -96,9 +96,9 @@ int GameApp::Run() {
 
     std::unique_ptr<FrameClock> clock;
     if (_options.headless)
-        clock = std::make_unique<SteppedClock>();
+        clock = std::make_unique<SteppedClock>(1.0f / _options.frameRate);
     else
-        clock = std::make_unique<WallClock>();
+        clock = std::make_unique<WallClock>(_options.frameRate);
 
     while (!engine->quitRequested() && !g_stopSignal) {
         if (_options.frames && engine::Time::frameCount() >= *_options.frames) break;

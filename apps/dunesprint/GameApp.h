@@ -16,6 +16,7 @@ struct GameOptions {
     bool emptyFirstScene = false;        // an empty first scene in place of the game's (measuring)
     std::string autoplay;                // a scripted player's scenario ("drift"); empty: none
     bool summary = false;                // with autoplay: one JSON line of results at exit
+    float frameRate = 60.0f;             // frames a second of the clock (stepped or paced)
 };
 
 // The game process: sets up the platform, loads the first scene, runs the frame loop until the

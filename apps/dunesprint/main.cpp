@@ -9,6 +9,8 @@ int main(int argc, char** argv) {
     app::GameOptions options;
     CLI::App cli{"Dunesprint, a street-drifting car game"};
     cli.add_flag("--headless", options.headless, "Run without a window on a stepped clock (60 frames a second of game time, as fast as the machine goes)");
+    cli.add_option("--frame-rate", options.frameRate, "Frames a second of the clock (default 60; a slow stepped clock with --headless)")
+        ->check(CLI::Range(1.0f, 1000.0f));
     cli.add_option("--frames", options.frames, "Stop after N frames")->check(CLI::NonNegativeNumber);
     cli.add_option("--prefs", options.prefsPath, "Preference store file (default: DUNESPRINT_PREFS, else the user's data folder)");
     cli.add_option("--seed", options.seed, "Seed for the game's random numbers");

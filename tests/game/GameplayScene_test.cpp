@@ -13,7 +13,9 @@
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/render/Camera.h"
+#include "platform/services/Upscaler.h"
 #include "platform/ui/UiDriver.h"
+#include "shell/SGSR2_Controller.h"
 #include "tests/core/AssetFolder.h"
 #include "tests/game/GameTest.h"
 
@@ -88,6 +90,22 @@ TEST_F(GameplaySceneTest, TheSceneHoldsEveryObjectTheRaceNeeds) {
     EXPECT_EQ(&audio::AudioListener::Current()->gameObject(), manager._vehicleCamera.Get());
     ASSERT_NE(carkit::VehicleSceneManager::Instance(), nullptr);
     EXPECT_EQ(carkit::VehicleSceneManager::Instance()->activeMainCamera(), manager._vehicleCamera.Get());
+}
+
+TEST_F(GameplaySceneTest, TheGameplayCamerasSwitchTheUpscalerOnWhenTheGameRunsSlowly) {
+    LoadGameplayScene();
+    for (const char* path : {"Vehicle Camera", "Character Camera"}) {
+        SCOPED_TRACE(path);
+        GameObject* camera = ui::UiDriver::Find(path);
+        ASSERT_NE(camera, nullptr);
+        EXPECT_NE(camera->GetComponent<Orvanta::SGSR2_Controller>(), nullptr);
+        EXPECT_NE(camera->GetComponent<services::Upscaler>(), nullptr);
+    }
+    auto* upscaler = ui::UiDriver::Find("Vehicle Camera")->GetComponent<services::Upscaler>();
+    Seconds(11.0f, 1.0f / 12.0f);  // past the first delay and one five-second window at 12 frames a second
+    EXPECT_TRUE(upscaler->IsOn());
+    Seconds(6.0f, 1.0f / 30.0f);
+    EXPECT_FALSE(upscaler->IsOn());
 }
 
 TEST_F(GameplaySceneTest, TheGroundIsAGridOfTilesAndEachPartOfTheBlockIsOnItsLayer) {

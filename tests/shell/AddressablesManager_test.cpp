@@ -15,12 +15,25 @@ using services::LoadOutcome;
 class AddressablesManagerTest : public shell_tests::ShellTest {
 protected:
     AddressablesManagerTest() {
+        RegisterScenesAAndB();
+        engine->RegisterScene(2, "Gameplay", [](engine::Scene&) { engine::GameObject::Create("In Gameplay"); });
+        manager = &engine::GameObject::Create("AddressablesManager").AddComponent<AddressablesManager>();
+    }
+
+    void RegisterScenesAAndB() {
         for (const char* name : {"A", "B"}) {
             std::string marker = std::string("In ") + name;
             engine->RegisterSceneByName(name, [marker](engine::Scene&) { engine::GameObject::Create(marker); });
         }
-        engine->RegisterScene(2, "Gameplay", [](engine::Scene&) { engine::GameObject::Create("In Gameplay"); });
+    }
+    // A fresh engine and stand-ins with scenes A and B and a manager, for one case of a table.
+    void StartOver() {
+        engine.reset();
+        engine = std::make_unique<engine::Engine>();
+        shell_tests::ResetStandIns();
+        RegisterScenesAAndB();
         manager = &engine::GameObject::Create("AddressablesManager").AddComponent<AddressablesManager>();
+        log.Clear();
     }
 
     AddressLoader& loader() { return AddressLoader::Default(); }
@@ -145,15 +158,7 @@ TEST_F(AddressablesManagerTest, OverlappingLoadsLeaveOnlyTheNewestAndNoOrphanHan
     } cases[] = {{"same frame", 0}, {"first still loading", 3}, {"first activating", 7}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
-        engine.reset();
-        engine = std::make_unique<engine::Engine>();
-        shell_tests::ResetStandIns();
-        for (const char* name : {"A", "B"}) {
-            std::string marker = std::string("In ") + name;
-            engine->RegisterSceneByName(name, [marker](engine::Scene&) { engine::GameObject::Create(marker); });
-        }
-        manager = &engine::GameObject::Create("AddressablesManager").AddComponent<AddressablesManager>();
-        log.Clear();
+        StartOver();
         loader().SetLoadOutcome("A", LoadOutcome::After(5));
 
         manager->LoadScene("A", engine::LoadSceneMode::Single);
@@ -167,6 +172,36 @@ TEST_F(AddressablesManagerTest, OverlappingLoadsLeaveOnlyTheNewestAndNoOrphanHan
         EXPECT_EQ(log.Count("Scene 'A' loaded and activated."), 0);
         EXPECT_EQ(manager->currentSceneAddress(), "B");
         EXPECT_EQ(loader().LiveHandles(), 1) << "the older handle must be released";
+    }
+}
+
+TEST_F(AddressablesManagerTest, AHandleBeingUnloadedIsUnloadedOnlyOnce) {
+    struct Case {
+        const char* label;
+        bool loadAgain;  // else the held scene is let go while the routine waits on its unload
+    } cases[] = {{"a newer load", true}, {"an unload", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        StartOver();
+        manager->LoadScene("A", engine::LoadSceneMode::Single);
+        FramesUntil([&] { return log.Contains("Scene 'A' loaded and activated."); });
+        loader().SetUnloadOutcome(LoadOutcome::After(4));
+
+        manager->LoadScene("B", engine::LoadSceneMode::Single);
+        Frames(2);  // the routine waits on the unload of A
+        ASSERT_EQ(loader().unloadsStarted(), 1);
+        if (c.loadAgain) manager->LoadScene("B", engine::LoadSceneMode::Single);
+        else manager->UnloadCurrentScene();
+        Frames(30);
+
+        EXPECT_EQ(loader().unloadsStarted(), 1) << "the handle of A is let go once";
+        EXPECT_EQ(loader().unloadsCompleted(), 1);
+        EXPECT_FALSE(SceneUp("A"));
+        if (c.loadAgain) {
+            EXPECT_TRUE(SceneUp("B"));
+            EXPECT_EQ(manager->currentSceneAddress(), "B");
+            EXPECT_EQ(loader().LiveHandles(), 1);
+        }
     }
 }
 

@@ -31,6 +31,17 @@ TEST(FPSMonitorRate, OneFrameGivesTheRate) {
     EXPECT_EQ(FPSMonitor::MeasureRate(1e-30f), 1000000000);
 }
 
+TEST(FPSMonitorRate, AFrameOfAHalfRateReadsItsEvenNeighbour) {
+    struct Case {
+        float rate;
+        int expected;
+    } cases[] = {{12.5f, 12}, {18.5f, 18}, {19.5f, 20}, {20.5f, 20}, {22.5f, 22}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.rate);
+        EXPECT_EQ(FPSMonitor::MeasureRate(1.0f / c.rate), c.expected);
+    }
+}
+
 class FPSMonitorTest : public shell_tests::ShellTest {
 protected:
     FPSMonitorTest() {
@@ -68,6 +79,17 @@ TEST_F(FPSMonitorTest, TheFirstLowReadingIsReportedOnce) {
     EXPECT_TRUE(o.canvas->FPSWarningShown());
     Frames(200, 1.0f / 12.0f);  // later low readings are logged only
     EXPECT_GE(log.Count("FPS Check: 12"), 2);
+    EXPECT_EQ(LowEvents(), 1);
+}
+
+TEST_F(FPSMonitorTest, AFrameOfNineteenAndAHalfIsNotLow) {
+    Seconds(9.9f);
+    Frames(12, 1.0f / 19.5f);
+    EXPECT_EQ(log.Count("FPS Check: 20"), 1) << log.Dump();
+    EXPECT_EQ(LowEvents(), 0);
+    EXPECT_FALSE(o.canvas->FPSWarningShown());
+    Frames(200, 1.0f / 18.5f);
+    EXPECT_GE(log.Count("FPS Check: 18"), 1);
     EXPECT_EQ(LowEvents(), 1);
 }
 

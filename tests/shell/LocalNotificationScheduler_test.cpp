@@ -11,6 +11,7 @@
 #include <chrono>
 #include <ctime>
 #include <map>
+#include <cstdlib>
 #include <set>
 
 namespace {
@@ -128,6 +129,72 @@ TEST_F(LocalNotificationSchedulerTest, MondayStartWithThursdayAndSaturdayDrawn) 
         }
     }
     FAIL() << "no seed drew Thursday and Saturday first";
+}
+
+std::tm Local(TimePoint p) {
+    std::time_t s = std::chrono::system_clock::to_time_t(p);
+    std::tm t{};
+    localtime_r(&s, &t);
+    return t;
+}
+
+// Days since 1970-01-01 of a calendar date.
+long CalendarDay(const std::tm& t) {
+    std::tm date{};
+    date.tm_year = t.tm_year;
+    date.tm_mon = t.tm_mon;
+    date.tm_mday = t.tm_mday;
+    return static_cast<long>(timegm(&date) / 86400);
+}
+
+TEST_F(LocalNotificationSchedulerTest, AcrossADaylightSavingChangeEveryWeekStillHoldsTwoReminders) {
+    // First starts at 00:30 local time in the weeks before the clocks change (2024-03-31, 2024-10-27).
+    struct Case {
+        int month, firstDay;
+    } cases[] = {{3, 4}, {10, 7}};
+    for (const auto& c : cases) {
+        for (int day = c.firstDay; day < c.firstDay + 14; ++day) {
+            for (std::uint64_t seed = 0; seed < 12; ++seed) {
+                SCOPED_TRACE("2024-" + std::to_string(c.month) + "-" + std::to_string(day) + " 00:30, seed " +
+                             std::to_string(seed));
+                engine.reset();
+                engine = std::make_unique<engine::Engine>();
+                shell_tests::ResetStandIns();
+                prefs::Prefs::Use(std::make_unique<prefs::MemoryPreferenceStore>());
+                ::setenv("TZ", "Europe/Berlin", 1);  // a zone with daylight saving; the fixture resets it
+                ::tzset();
+                engine::Random::Seed(seed);
+                std::tm t{};
+                t.tm_year = 2024 - 1900;
+                t.tm_mon = c.month - 1;
+                t.tm_mday = day;
+                t.tm_min = 30;
+                t.tm_isdst = -1;
+                const TimePoint start = std::chrono::system_clock::from_time_t(std::mktime(&t));
+                device::LocalClock::SetNow(start);
+                AddScheduler();
+                Frames(1);
+
+                const auto& list = scheduled();
+                ASSERT_EQ(list.size(), 11u);
+                const long startDay = CalendarDay(Local(start));
+                std::map<long, std::set<int>> weekdaysByBlock;
+                long lastOffset = 0;
+                for (const auto& n : list) {
+                    const std::tm fires = Local(n.fireTime);
+                    EXPECT_EQ(fires.tm_hour, 0) << "at the time of day of the first start";
+                    EXPECT_EQ(fires.tm_min, 30);
+                    EXPECT_TRUE(fires.tm_wday == kThursday || fires.tm_wday == kFriday || fires.tm_wday == kSaturday)
+                        << fires.tm_wday;
+                    lastOffset = CalendarDay(fires) - startDay;
+                    EXPECT_GE(lastOffset, 3);
+                    EXPECT_TRUE(weekdaysByBlock[lastOffset / 7].insert(fires.tm_wday).second) << "one a day";
+                }
+                for (long block = 1; block < lastOffset / 7; ++block)
+                    EXPECT_EQ(weekdaysByBlock[block].size(), 2u) << "block " << block;
+            }
+        }
+    }
 }
 
 TEST_F(LocalNotificationSchedulerTest, EveryReminderCarriesTheTitleIconsAndAShuffledText) {

@@ -1,5 +1,7 @@
 #include "shell/MessageDialog.h"
 
+#include "platform/text/Shaping.h"
+
 #include "tests/shell/OverlayCanvasScene.h"
 #include "tests/shell/ShellTest.h"
 
@@ -39,6 +41,19 @@ TEST_F(MessageDialogTest, ButtonsShowExactlyForTheActionsGiven) {
             EXPECT_EQ(o.negativeLabel->text(), "No");
         }
     }
+}
+
+TEST_F(MessageDialogTest, ArabicLabelsAreShapedAndLatinOnesShowAsGiven) {
+    const std::string title = "\u0647\u062c\u0648\u0644\u0629";        // joined letters, read right to left
+    const std::string content = "\u0645\u0631\u062d\u0628\u0627 (1)";
+    const std::string yes = "\u0646\u0639\u0645";
+    MessageDialog::Action action = [](engine::GameObject&) {};
+    o.dialog->Show(title, content, action, action, yes, "Later");
+    ASSERT_NE(text::Shape(title), title);
+    EXPECT_EQ(o.title->text(), text::Shape(title));
+    EXPECT_EQ(o.content->text(), text::Shape(content));
+    EXPECT_EQ(o.positiveLabel->text(), text::Shape(yes));
+    EXPECT_EQ(o.negativeLabel->text(), "Later");
 }
 
 TEST_F(MessageDialogTest, OpensWithAnOvershootingScaleFromZero) {
