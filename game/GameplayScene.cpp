@@ -2,8 +2,10 @@
 
 #include "core/SK_GameplayManager.h"
 #include "core/SK_HudBuilder.h"
+#include "core/SK_QualitySettingsApplier.h"
 #include "core/SK_UICanvasManager.h"
 #include "game/Layers.h"
+#include "game/MenuOptionsPanel.h"
 #include "core/SK_CheckOutOfBounds.h"
 #include "platform/audio/AudioListener.h"
 #include "platform/carkit/VehicleSceneManager.h"
@@ -14,6 +16,8 @@
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/Layers.h"
 #include "platform/render/Camera.h"
+#include "platform/render/CameraRenderData.h"
+#include "platform/render/PostProcessVolume.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
@@ -209,11 +213,16 @@ void GameplayScene::Build(engine::Scene& /*scene*/) {
     vehicleCamera.SetTag(render::Camera::kMainCameraTag);
     vehicleCamera.AddComponent<audio::AudioListener>();
     vehicleCamera.transform().SetPositionAndRotation({0.0f, 3.0f, -88.0f}, engine::Quaternion::Euler(12.0f, 0.0f, 0.0f));
+    vehicleCamera.AddComponent<render::CameraRenderData>();
+    Group("Post Processing", &vehicleCamera).AddComponent<render::PostProcessVolume>();
+    vehicleCamera.AddComponent<SK_QualitySettingsApplier>();
     auto& characterCamera = Camera("Character Camera", false);
     auto& characterFollowCamera = Group("Character Follow Camera");
     characterFollowCamera.SetActive(false);
 
     engine::GameObject& hud = core::BuildGameplayHud(nullptr);
+    if (engine::Transform* options = hud.transform().Find("OptionsPanel/Options"))
+        BuildOptionsPanel(options->gameObject());
     engine::GameObject& leaderboardButton = LeaderboardButton(hud);
     auto& vehicleCanvas = ScreenCanvas("Vehicle Canvas", true);
     auto& characterCanvas = ScreenCanvas("Character Canvas", false);

@@ -3,17 +3,21 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/DragHandler.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/InputField.h"
 #include "platform/ui/PointerClickHandler.h"
+#include "platform/ui/PointerHoverHandler.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/Toggle.h"
 
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace ui {
@@ -85,6 +89,39 @@ Widget* FindWidget(std::string_view action, std::string_view path, std::string_v
         return nullptr;
     }
     return widget;
+}
+
+// The enabled handlers of type Handler on a reachable object, as live handles; empty (with a
+// warning) when the object is missing, out of the pointer's reach or has none.
+template <typename Handler>
+std::vector<engine::Ref<engine::Component>> PointerHandlers(std::string_view action, std::string_view path) {
+    std::vector<engine::Ref<engine::Component>> handlers;
+    engine::GameObject* object = UiDriver::Find(path);
+    if (!object) {
+        Warn(action, path, "no such object");
+        return handlers;
+    }
+    if (const char* reason = Unreachable(*object)) {
+        Warn(action, path, reason);
+        return handlers;
+    }
+    for (const auto& c : object->components()) {
+        if (!dynamic_cast<Handler*>(c.get()) || c->IsDestroying()) continue;
+        auto* behaviour = dynamic_cast<engine::Behaviour*>(c.get());
+        if (!behaviour || behaviour->isActiveAndEnabled()) handlers.emplace_back(c.get());
+    }
+    if (handlers.empty()) Warn(action, path, "nothing there takes it");
+    return handlers;
+}
+
+template <typename Handler, typename Call>
+void Deliver(std::vector<engine::Ref<engine::Component>>& handlers, Call call) {
+    for (auto& ref : handlers) {
+        engine::Component* c = ref.Get();
+        if (!c || c->IsDestroying()) continue;
+        if (auto* b = dynamic_cast<engine::Behaviour*>(c); b && !b->isActiveAndEnabled()) continue;
+        call(*dynamic_cast<Handler*>(c));
+    }
 }
 
 std::string Number(float v) { return fmt::format("{:g}", v); }
@@ -198,12 +235,7 @@ bool UiDriver::Click(std::string_view path) {
         if (!behaviour || behaviour->enabled()) handlers.emplace_back(c.get());
     }
     PointerEventData event;
-    for (auto& ref : handlers) {
-        engine::Component* c = ref.Get();
-        if (!c || c->IsDestroying()) continue;
-        if (auto* b = dynamic_cast<engine::Behaviour*>(c); b && !b->isActiveAndEnabled()) continue;
-        dynamic_cast<PointerClickHandler*>(c)->OnPointerClick(event);
-    }
+    Deliver<PointerClickHandler>(handlers, [&](PointerClickHandler& h) { h.OnPointerClick(event); });
     if (widgetUsable) return true;
     if (refused) {
         Warn("click", path, refused);
@@ -227,6 +259,38 @@ bool UiDriver::SetSlider(std::string_view path, float value) {
     Slider* slider = FindWidget<Slider>("slider drag", path, "Slider");
     if (!slider) return false;
     slider->SetValue(value);
+    return true;
+}
+
+bool UiDriver::Hover(std::string_view path, bool entered) {
+    auto handlers = PointerHandlers<PointerHoverHandler>(entered ? "pointer enter" : "pointer exit", path);
+    if (handlers.empty()) return false;
+    PointerEventData event;
+    Deliver<PointerHoverHandler>(handlers, [&](PointerHoverHandler& h) {
+        if (entered)
+            h.OnPointerEnter(event);
+        else
+            h.OnPointerExit(event);
+    });
+    return true;
+}
+
+bool UiDriver::Drag(std::string_view path, engine::Vector2 delta) {
+    if (!std::isfinite(delta.x) || !std::isfinite(delta.y)) {
+        Warn("drag", path, "the distance is not a number");
+        return false;
+    }
+    auto handlers = PointerHandlers<DragHandler>("drag", path);
+    if (handlers.empty()) return false;
+    constexpr float kStepPixels = 10.0f;
+    const float length = std::sqrt(delta.x * delta.x + delta.y * delta.y);
+    const int steps = std::max(1, static_cast<int>(std::ceil(length / kStepPixels)));
+    PointerEventData event;
+    event.delta = {delta.x / static_cast<float>(steps), delta.y / static_cast<float>(steps)};
+    for (int i = 0; i < steps; ++i) {
+        event.position = {event.position.x + event.delta.x, event.position.y + event.delta.y};
+        Deliver<DragHandler>(handlers, [&](DragHandler& h) { h.OnDrag(event); });
+    }
     return true;
 }
 

@@ -1,4 +1,6 @@
 #pragma once
+#include "platform/engine/Vector2.h"
+
 #include <string>
 #include <string_view>
 
@@ -25,6 +27,13 @@ public:
     [[nodiscard]] static bool Type(std::string_view path, std::string_view text);
     // Drags a Slider to `value` (clamped by the slider; notifies when it changes).
     [[nodiscard]] static bool SetSlider(std::string_view path, float value);
+
+    // The pointer enters (`entered`) or leaves the object: every hover handler there hears it.
+    // False when the object cannot be reached by the pointer or nothing there takes a hover.
+    [[nodiscard]] static bool Hover(std::string_view path, bool entered);
+    // A drag across the object by `delta` screen pixels, delivered to every drag handler there in
+    // steps of at most 10 pixels, as a pointer moving over frames would be. False as for Hover.
+    [[nodiscard]] static bool Drag(std::string_view path, engine::Vector2 delta);
 
     // The text shown at `path`: its Text, else its InputField's text, else the first Text below it
     // (a button's label). Empty, with a warning, when there is none.
