@@ -10,7 +10,7 @@
 namespace prefs {
 
 // The game's key-value preferences: an int, a float or a string under each key. A key holds one type at a
-// time; reading it as another type gives the default. The map in memory is the truth and reads never touch
+// time; reading it as another type gives the default, with one warning per key naming the stored type. The map in memory is the truth and reads never touch
 // storage; writes are kept there until Save() hands the changes to the store's durable copy (the concrete
 // store decides what that is). Main thread only.
 class PreferenceStore {
@@ -54,8 +54,9 @@ protected:
 
     // Makes the changes durable; false (after logging why) when they are not. Must not throw.
     virtual bool Persist(const Changes& changes) = 0;
-    // Puts a value read back from storage into memory without marking it changed.
-    void Restore(std::string key, Value value) { _values.insert_or_assign(std::move(key), std::move(value)); }
+    // Puts a value read back from storage into memory without marking it changed. `storedAs` names the
+    // storage's own type where it differs from the value's (a blob read as a string), for the warnings.
+    void Restore(std::string key, Value value, std::string_view storedAs = {});
 
 private:
     template <class T>
@@ -63,11 +64,15 @@ private:
         auto it = _values.find(key);
         if (it == _values.end()) return defaultValue;
         const T* value = std::get_if<T>(&it->second);
+        if (!value) WarnOtherType(it->first, it->second, Value(std::in_place_type<T>).index());
         return value ? *value : defaultValue;
     }
     void Set(std::string_view key, Value value);
+    void WarnOtherType(const std::string& key, const Value& stored, std::size_t wanted) const;
 
     std::map<std::string, Value, std::less<>> _values;
+    std::map<std::string, std::string, std::less<>> _storedAs;
+    mutable std::set<std::string, std::less<>> _warnedOtherType;
     std::set<std::string, std::less<>> _changed;
     bool _clearAll = false;
 };

@@ -3,6 +3,7 @@
 #include "platform/engine/Log.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <fmt/format.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
@@ -10,11 +11,15 @@
 
 #include <cerrno>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <limits>
 #include <optional>
 #include <system_error>
+#include <utility>
 
 namespace fs = std::filesystem;
 
@@ -33,9 +38,11 @@ struct FinalizeStatement {
 using Database = std::unique_ptr<sqlite3, CloseDatabase>;
 using Statement = std::unique_ptr<sqlite3_stmt, FinalizeStatement>;
 
-// Why a file could not be opened; `notOurs` when its bytes are not a preference store of ours.
+// Why a file could not be opened: `notOurs` when its bytes are not a sound preference store of ours (it is
+// moved aside), `heldElsewhere` when another process has it.
 struct OpenError {
     bool notOurs = false;
+    bool heldElsewhere = false;
     std::string message;
 };
 
@@ -49,26 +56,86 @@ fs::path WithSuffix(fs::path path, std::string_view suffix) {
     return path;
 }
 
-// Owner-only from the first moment (created here before SQLite sees it), and looser modes of an old file,
-// its journal and its shared-memory index tightened. SQLite gives the journal files the mode of the database.
-bool PrepareFile(const fs::path& path, OpenError& error) {
+// Every SQLite file starts with a 100-byte header; a shorter one is what is left of a store cut short.
+constexpr off_t kHeaderBytes = 100;
+
+class UniqueFd {
+public:
+    UniqueFd() = default;
+    explicit UniqueFd(int fd) : _fd(fd) {}
+    UniqueFd(UniqueFd&& other) noexcept : _fd(std::exchange(other._fd, -1)) {}
+    UniqueFd& operator=(UniqueFd&& other) noexcept {
+        if (this != &other) {
+            if (_fd >= 0) ::close(_fd);
+            _fd = std::exchange(other._fd, -1);
+        }
+        return *this;
+    }
+    ~UniqueFd() {
+        if (_fd >= 0) ::close(_fd);
+    }
+    int get() const { return _fd; }
+
+private:
+    int _fd = -1;
+};
+
+// Opens (creating it owner-only, before SQLite sees it) the store file, takes the process lock on it and
+// tightens looser modes of an old file, its journal and its shared-memory index. Links are never followed:
+// the mode is set on what was opened, and a link at any of the three paths is refused. A file that cannot
+// be written is opened for reading (`readOnly`). The returned descriptor holds the lock while it is open.
+bool PrepareFile(const fs::path& path, UniqueFd& file, bool& readOnly, OpenError& error) {
     std::error_code ec;
     if (path.has_parent_path()) fs::create_directories(path.parent_path(), ec);
     if (ec) {
         error.message = fmt::format("cannot create its folder: {}", ec.message());
         return false;
     }
-    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    constexpr int flags = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
+    struct stat status {};
+    const bool existed = ::lstat(path.c_str(), &status) == 0;
+    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | flags, 0600);
+    readOnly = false;
+    if (fd < 0 && existed && (errno == EACCES || errno == EPERM || errno == EROFS)) {
+        fd = ::open(path.c_str(), O_RDONLY | flags);
+        readOnly = fd >= 0;
+    }
     if (fd < 0) {
-        error.message = std::strerror(errno);
+        error.message = errno == ELOOP ? "it is a symbolic link, which is not followed" : std::strerror(errno);
         return false;
     }
-    struct stat status {};
-    if (::fstat(fd, &status) == 0 && (status.st_mode & 0777) != 0600 && ::fchmod(fd, 0600) != 0)
+    file = UniqueFd(fd);
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        error.message = "it is not a regular file";
+        return false;
+    }
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        error.heldElsewhere = errno == EWOULDBLOCK;
+        error.message = error.heldElsewhere ? "it is in use by another process" : std::strerror(errno);
+        return false;
+    }
+    if (existed && status.st_size < kHeaderBytes) {
+        error.notOurs = true;
+        error.message = fmt::format("it holds only {} bytes", status.st_size);
+        return false;
+    }
+    if (!readOnly && (status.st_mode & 0777) != 0600 && ::fchmod(fd, 0600) != 0)
         engine::Log::Warning(fmt::format("Preference file {}: cannot make it private: {}", path.string(),
                                          std::strerror(errno)));
-    ::close(fd);
-    for (auto suffix : {"-wal", "-shm"}) ::chmod(WithSuffix(path, suffix).c_str(), 0600);
+    for (auto suffix : {"-wal", "-shm"}) {
+        const fs::path companion = WithSuffix(path, suffix);
+        struct stat link {};
+        if (::lstat(companion.c_str(), &link) != 0) continue;
+        // SQLite would follow it.
+        if (S_ISLNK(link.st_mode)) {
+            error.message = fmt::format("{} is a symbolic link, which is not followed", companion.string());
+            return false;
+        }
+        if (readOnly || (link.st_mode & 0777) == 0600) continue;
+        UniqueFd journal(::open(companion.c_str(), O_RDWR | flags));
+        if (journal.get() >= 0 && ::fstat(journal.get(), &link) == 0 && S_ISREG(link.st_mode))
+            (void)::fchmod(journal.get(), 0600);
+    }
     return true;
 }
 
@@ -100,10 +167,16 @@ std::optional<fs::path> MoveAside(const fs::path& path, std::string& why) {
 } // namespace
 
 struct SqlitePreferenceStore::Connection {
-    using Entries = std::vector<std::pair<std::string, Value>>;
+    struct Entry {
+        std::string key;
+        Value value;
+        std::string storedAs; // SQLite's type where the value's own type does not say it
+    };
+    using Entries = std::vector<Entry>;
 
-    // Opens the file, checks it is ours (creating the table in a new one), reads every entry into `entries`
-    // and prepares the statements of Save.
+    // Opens the file, checks it is ours and sound (creating the table in a new one), reads every entry into
+    // `entries` and prepares the statements of Save. When the file is ours but damaged, `entries` gets what
+    // could still be read.
     static std::unique_ptr<Connection> Open(const fs::path& path, Entries& entries, OpenError& error);
 
     // Steps a statement to its end and makes it ready for the next use.
@@ -146,6 +219,13 @@ struct SqlitePreferenceStore::Connection {
 
     bool ReadEntries(sqlite3_stmt* select, Entries& entries, OpenError& error, int& ignored);
 
+    // The entries still readable from a store of ours that SQLite refuses to open (cut short, mostly): read
+    // from a copy grown back to the size its header gives, up to the first damaged page.
+    static Entries Recover(const fs::path& damaged);
+
+    // Declared first, so that it is closed (releasing the process lock) after the database.
+    UniqueFd file;
+    bool readOnly = false;
     Database db;
     Statement begin, commit, rollback, upsert, erase, eraseAll;
 };
@@ -153,11 +233,11 @@ struct SqlitePreferenceStore::Connection {
 std::unique_ptr<SqlitePreferenceStore::Connection> SqlitePreferenceStore::Connection::Open(const fs::path& path,
                                                                                            Entries& entries,
                                                                                            OpenError& error) {
-    if (!PrepareFile(path, error)) return nullptr;
     auto c = std::make_unique<Connection>();
+    if (!PrepareFile(path, c->file, c->readOnly, error)) return nullptr;
     sqlite3* raw = nullptr;
-    int rc = sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                             nullptr);
+    const int mode = c->readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+    int rc = sqlite3_open_v2(path.c_str(), &raw, mode | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_NOFOLLOW, nullptr);
     c->db.reset(raw);
     if (rc != SQLITE_OK) {
         c->Fail(rc, "open", error);
@@ -165,37 +245,50 @@ std::unique_ptr<SqlitePreferenceStore::Connection> SqlitePreferenceStore::Connec
     }
     sqlite3_busy_timeout(raw, 250);
 
-    // Tell whether the file is ours before anything changes it, so a file moved aside keeps its bytes.
-    std::string id, tables, journal;
+    // Tell whether the file is ours and sound before anything changes it, so a file moved aside keeps its
+    // bytes; what a damaged one still holds is read first.
+    std::string id, tables, journal, check;
     if (!c->Scalar("PRAGMA application_id", id, error) ||
         !c->Scalar("SELECT count(*) FROM sqlite_schema", tables, error))
         return nullptr;
     const bool fresh = tables == "0";
     Statement select;
+    Entries read;
+    int ignored = 0;
     if (!fresh) {
         if (id != std::to_string(applicationId)) {
-            error = {true, "not a preference file of this game"};
+            error = {true, false, "not a preference file of this game"};
             return nullptr;
         }
         if (!c->Prepare("SELECT key, value FROM prefs", select, error, true)) return nullptr;
+        const bool checked = c->Scalar("PRAGMA quick_check", check, error);
+        if (!c->ReadEntries(select.get(), read, error, ignored) || !checked || check != "ok") {
+            if (checked && check != "ok") error.message = "damaged: " + check;
+            error.notOurs = true;
+            entries = std::move(read);
+            return nullptr;
+        }
+    }
+    if (c->readOnly) {
+        entries = std::move(read);
+        return c;
     }
     if (!c->Scalar("PRAGMA journal_mode=WAL", journal, error) || !c->Exec("PRAGMA synchronous=NORMAL", error))
         return nullptr;
     if (journal != "wal")
         engine::Log::Warning(fmt::format("Preference file {}: journal mode is {}, not wal", path.string(), journal));
     if (fresh &&
-        !c->Exec(fmt::format("BEGIN IMMEDIATE; CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY NOT NULL, "
-                             "value) WITHOUT ROWID; PRAGMA application_id={}; COMMIT",
-                             applicationId)
-                     .c_str(),
-                 error))
+        (!c->Exec(fmt::format("BEGIN IMMEDIATE; CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY NOT NULL, "
+                              "value) WITHOUT ROWID; PRAGMA application_id={}; COMMIT",
+                              applicationId)
+                      .c_str(),
+                  error) ||
+         !c->Prepare("SELECT key, value FROM prefs", select, error, true) ||
+         !c->ReadEntries(select.get(), read, error, ignored)))
         return nullptr;
-    if (!select && !c->Prepare("SELECT key, value FROM prefs", select, error, true)) return nullptr;
 
-    Entries read;
-    int ignored = 0;
-    if (!c->ReadEntries(select.get(), read, error, ignored) || !c->Prepare("BEGIN IMMEDIATE", c->begin, error) ||
-        !c->Prepare("COMMIT", c->commit, error) || !c->Prepare("ROLLBACK", c->rollback, error) ||
+    if (!c->Prepare("BEGIN IMMEDIATE", c->begin, error) || !c->Prepare("COMMIT", c->commit, error) ||
+        !c->Prepare("ROLLBACK", c->rollback, error) ||
         !c->Prepare("INSERT INTO prefs(key, value) VALUES(?1, ?2) ON CONFLICT(key) DO UPDATE SET value = excluded.value",
                     c->upsert, error, true) ||
         !c->Prepare("DELETE FROM prefs WHERE key = ?1", c->erase, error, true) ||
@@ -221,28 +314,73 @@ bool SqlitePreferenceStore::Connection::ReadEntries(sqlite3_stmt* s, Entries& en
         switch (sqlite3_column_type(s, 1)) {
         case SQLITE_INTEGER: {
             sqlite3_int64 value = sqlite3_column_int64(s, 1);
-            if (std::in_range<int>(value)) entries.emplace_back(std::move(key), static_cast<int>(value));
+            if (std::in_range<int>(value)) entries.push_back({std::move(key), static_cast<int>(value), {}});
             else ++ignored;
             break;
         }
         case SQLITE_FLOAT: {
             double value = sqlite3_column_double(s, 1);
             if (!std::isfinite(value) || std::abs(value) <= std::numeric_limits<float>::max())
-                entries.emplace_back(std::move(key), static_cast<float>(value));
+                entries.push_back({std::move(key), static_cast<float>(value), {}});
             else ++ignored;
             break;
         }
         case SQLITE_NULL: // SQLite keeps a NaN as NULL
-            entries.emplace_back(std::move(key), std::numeric_limits<float>::quiet_NaN());
+            entries.push_back({std::move(key), std::numeric_limits<float>::quiet_NaN(), "NULL"});
             break;
         default: {
+            const bool blob = sqlite3_column_type(s, 1) == SQLITE_BLOB;
             const auto* bytes = static_cast<const char*>(sqlite3_column_blob(s, 1));
             auto size = static_cast<std::size_t>(sqlite3_column_bytes(s, 1));
-            entries.emplace_back(std::move(key), bytes ? std::string(bytes, size) : std::string());
+            entries.push_back({std::move(key), bytes ? std::string(bytes, size) : std::string(), blob ? "a blob" : ""});
         }
         }
     }
+    sqlite3_reset(s);
     return rc == SQLITE_DONE || Fail(rc, "reading the preferences", error);
+}
+
+SqlitePreferenceStore::Connection::Entries SqlitePreferenceStore::Connection::Recover(const fs::path& damaged) {
+    constexpr std::uintmax_t kLargestRecovered = 256u << 20;
+    std::string bytes;
+    {
+        std::ifstream in(damaged, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    if (bytes.size() < static_cast<std::size_t>(kHeaderBytes)) return {};
+    auto bigEndian = [&](std::size_t offset, int count) {
+        std::uint32_t value = 0;
+        for (int i = 0; i < count; ++i) value = value << 8 | static_cast<unsigned char>(bytes[offset + i]);
+        return value;
+    };
+    const std::uint32_t pageBytes = bigEndian(16, 2) == 1 ? 65536 : bigEndian(16, 2);
+    const std::uintmax_t wholeBytes = std::uintmax_t{pageBytes} * bigEndian(28, 4);
+    if (bigEndian(68, 4) != static_cast<std::uint32_t>(applicationId) || wholeBytes > kLargestRecovered) return {};
+    if (bytes.size() < wholeBytes) bytes.resize(wholeBytes, '\0');
+    bytes[18] = bytes[19] = 1; // a rollback journal: the copy is read alone, without shared memory
+
+    const fs::path copy = WithSuffix(damaged, "-recovering");
+    Entries entries;
+    {
+        std::ofstream out(copy, std::ios::binary | std::ios::trunc);
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        if (!out) return {};
+    }
+    ::chmod(copy.c_str(), 0600);
+    Connection c;
+    sqlite3* raw = nullptr;
+    int rc = sqlite3_open_v2(copy.c_str(), &raw, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+    c.db.reset(raw);
+    Statement select;
+    OpenError ignoredError;
+    int ignored = 0;
+    if (rc == SQLITE_OK && c.Prepare("SELECT key, value FROM prefs", select, ignoredError))
+        (void)c.ReadEntries(select.get(), entries, ignoredError, ignored);
+    select.reset();
+    c.db.reset();
+    std::error_code ec;
+    for (auto suffix : {"", "-journal"}) fs::remove(WithSuffix(copy, suffix), ec);
+    return entries;
 }
 
 SqlitePreferenceStore::SqlitePreferenceStore(fs::path path) : _path(std::move(path)) {
@@ -251,21 +389,43 @@ SqlitePreferenceStore::SqlitePreferenceStore(fs::path path) : _path(std::move(pa
     _connection = Connection::Open(_path, entries, error);
     if (!_connection && error.notOurs) {
         std::string why;
+        // What a damaged store of ours still held goes into the fresh one.
+        Connection::Entries recovered = std::move(entries);
+        entries.clear();
         if (auto aside = MoveAside(_path, why)) {
-            engine::Log::Error(fmt::format("Preference file {} is not readable ({}); moved to {}, starting with defaults",
-                                           _path.string(), error.message, aside->string()));
+            if (recovered.empty()) recovered = Connection::Recover(*aside);
+            engine::Log::Error(fmt::format(
+                "Preference file {} is not readable ({}); moved to {}, {}", _path.string(), error.message,
+                aside->string(),
+                recovered.empty() ? std::string("starting with defaults")
+                                  : fmt::format("starting a new one with the {} entries still readable", recovered.size())));
+            error = {};
             _connection = Connection::Open(_path, entries, error);
         } else {
             error.message += "; could not move it aside: " + why;
+            recovered.clear();
         }
+        for (auto& entry : recovered) {
+            if (auto* i = std::get_if<int>(&entry.value)) SetInt(entry.key, *i);
+            else if (auto* f = std::get_if<float>(&entry.value)) SetFloat(entry.key, *f);
+            else SetString(entry.key, std::get<std::string>(std::move(entry.value)));
+        }
+        if (_connection && !recovered.empty()) (void)Save();
     }
+    _heldElsewhere = error.heldElsewhere;
     if (!_connection) {
         engine::Log::Error(fmt::format("Preference file {} could not be opened ({}); preferences are kept in memory only",
                                        _path.string(), error.message));
         return;
     }
-    for (auto& [key, value] : entries) Restore(std::move(key), std::move(value));
+    if (_connection->readOnly)
+        engine::Log::Error(fmt::format("Preference file {} is read-only: the profile is read from it, but progress "
+                                       "cannot be saved",
+                                       _path.string()));
+    for (auto& entry : entries) Restore(std::move(entry.key), std::move(entry.value), entry.storedAs);
 }
+
+bool SqlitePreferenceStore::IsReadOnly() const { return _connection && _connection->readOnly; }
 
 SqlitePreferenceStore::~SqlitePreferenceStore() {
     if (HasUnsavedChanges()) (void)Save();
@@ -277,6 +437,12 @@ bool SqlitePreferenceStore::Persist(const Changes& changes) {
         return false;
     }
     if (changes.Empty()) return true;
+    if (_connection->readOnly) {
+        // Said once: the opening line already told the player.
+        if (!std::exchange(_readOnlyReported, true))
+            engine::Log::Error(fmt::format("Preferences not saved: {} is read-only", _path.string()));
+        return false;
+    }
     Connection& c = *_connection;
     auto fail = [&](std::string_view step) {
         engine::Log::Error(fmt::format("Preferences not saved to {}: {} failed: {}", _path.string(), step,

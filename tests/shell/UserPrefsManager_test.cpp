@@ -144,15 +144,19 @@ TEST_F(UserPrefsManagerTest, WritesReachTheFileWithoutAnyLaterSave) {
     for (const auto& k : keys) UserPrefsManager::SetBool(k, true);
     UserPrefsManager::SetString("gone", "x");
     UserPrefsManager::DeleteKey("gone");
-    // A second store on the same file sees everything while the first is still open.
-    prefs::SqlitePreferenceStore reopened(path);
+    // A store on a copy of the file and its journal sees everything while the first is still open.
+    for (auto suffix : {"", "-wal"})
+        std::filesystem::copy_file(path.string() + suffix, path.string() + ".copy" + suffix,
+                                   std::filesystem::copy_options::overwrite_existing);
+    prefs::SqlitePreferenceStore reopened(path.string() + ".copy");
     for (const auto& k : keys) {
         SCOPED_TRACE(k);
         EXPECT_EQ(reopened.GetString(k), "true");
     }
     EXPECT_FALSE(reopened.HasKey("gone"));
     prefs::Prefs::Use(nullptr);
-    std::filesystem::remove(path);
+    for (auto suffix : {"", "-wal", "-shm", ".copy", ".copy-wal", ".copy-shm"})
+        std::filesystem::remove(path.string() + suffix);
     std::filesystem::remove(path.string() + "-wal");
     std::filesystem::remove(path.string() + "-shm");
 }

@@ -3,11 +3,15 @@
 #include "TempDir.h"
 #include "tests/support/LogCapture.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <bit>
+#include <cstdio>
+#include <cstdlib>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -27,6 +31,18 @@ protected:
         struct stat status {};
         EXPECT_EQ(::stat(path.c_str(), &status), 0) << path;
         return status.st_mode & 0777;
+    }
+
+    // What a process killed now would leave behind: a store opened on a copy of the file and its journal
+    // (the file itself is held by the open store).
+    std::unique_ptr<SqlitePreferenceStore> Snapshot() {
+        const fs::path copy = _dir / "snapshot.sqlite";
+        for (auto suffix : {"", "-wal"}) {
+            fs::remove(copy.string() + suffix);
+            if (fs::exists(_file.string() + suffix)) fs::copy_file(_file.string() + suffix, copy.string() + suffix);
+        }
+        fs::remove(copy.string() + "-shm");
+        return std::make_unique<SqlitePreferenceStore>(copy);
     }
 
     // An SQLite file made by someone else, from SQL.
@@ -74,7 +90,6 @@ TEST_F(SqliteStoreTest, ValuesSurviveReopeningExactly) {
     EXPECT_EQ(store->GetString(text), text);
     EXPECT_EQ(store->GetString(""), "empty key");
     EXPECT_EQ(store->GetString("retyped"), "five");
-    EXPECT_EQ(store->GetInt("retyped", -1), -1);
     EXPECT_TRUE(_log.lines().empty()) << _log.Dump();
 }
 
@@ -89,14 +104,14 @@ TEST_F(SqliteStoreTest, OnlySavedChangesReachTheFile) {
     writer->SetInt("unsaved", 3);
     writer->DeleteKey("deleted");
     {
-        auto before = Open();
+        auto before = Snapshot();
         EXPECT_EQ(before->GetInt("kept"), 1);
         EXPECT_FALSE(before->HasKey("unsaved"));
         EXPECT_TRUE(before->HasKey("deleted"));
     }
     ASSERT_TRUE(writer->Save());
     {
-        auto after = Open();
+        auto after = Snapshot();
         EXPECT_EQ(after->GetInt("kept"), 10);
         EXPECT_EQ(after->GetInt("unsaved"), 3);
         EXPECT_FALSE(after->HasKey("deleted"));
@@ -104,9 +119,9 @@ TEST_F(SqliteStoreTest, OnlySavedChangesReachTheFile) {
 
     writer->DeleteAll();
     writer->SetInt("fresh", 4);
-    EXPECT_TRUE(Open()->HasKey("kept"));
+    EXPECT_TRUE(Snapshot()->HasKey("kept"));
     ASSERT_TRUE(writer->Save());
-    auto cleared = Open();
+    auto cleared = Snapshot();
     EXPECT_FALSE(cleared->HasKey("kept"));
     EXPECT_FALSE(cleared->HasKey("unsaved"));
     EXPECT_EQ(cleared->GetInt("fresh"), 4);
@@ -205,6 +220,149 @@ TEST_F(SqliteStoreTest, UnopenablePathKeepsValuesInMemoryAndSavesFail) {
     EXPECT_FALSE(store.Save());
     EXPECT_TRUE(_log.Contains(LogLevel::Error, "Preferences not saved"));
     EXPECT_EQ(TempDir::ReadFile(_dir / "file"), "x");
+}
+
+TEST_F(SqliteStoreTest, LinksAtTheStorePathsAreNeverFollowed) {
+    ::umask(022);
+    const fs::path target = _dir / "target";
+    for (const char* suffix : {"", "-wal", "-shm"}) {
+        SCOPED_TRACE(std::string("link at prefs.sqlite") + suffix);
+        for (const auto& entry : fs::directory_iterator(_dir.path())) fs::remove(entry.path());
+        if (*suffix) {
+            auto store = Open();
+            store->SetInt("a", 1);
+            ASSERT_TRUE(store->Save());
+        }
+        TempDir::WriteFile(target, "someone else's file");
+        ASSERT_EQ(::chmod(target.c_str(), 0644), 0);
+        fs::remove(_file.string() + suffix);
+        fs::create_symlink(target, _file.string() + suffix);
+        _log.Clear();
+
+        auto store = Open();
+        EXPECT_FALSE(store->IsOpen());
+        EXPECT_TRUE(_log.Contains(LogLevel::Error, "symbolic link")) << _log.Dump();
+        store->SetInt("b", 2);
+        EXPECT_FALSE(store->Save());
+        EXPECT_EQ(Mode(target), 0644u);
+        EXPECT_EQ(TempDir::ReadFile(target), "someone else's file");
+        EXPECT_TRUE(fs::is_symlink(_file.string() + suffix));
+    }
+}
+
+TEST_F(SqliteStoreTest, StoreCutShortIsMovedAsideAndWhatIsReadableKept) {
+    const std::string filler(300, 'x');
+    {
+        auto store = Open();
+        for (int i = 0; i < 400; ++i) store->SetString(fmt::format("key{:03}", i), filler);
+        store->SetInt("Currency", 1234);
+        ASSERT_TRUE(store->Save());
+    }
+    const std::string whole = TempDir::ReadFile(_file);
+    ASSERT_GT(whole.size(), 16384u);
+    for (std::size_t size : {whole.size() / 2, whole.size() - 4096, std::size_t{4096}, std::size_t{0}, std::size_t{1}}) {
+        SCOPED_TRACE(size);
+        for (const auto& entry : fs::directory_iterator(_dir.path())) fs::remove(entry.path());
+        TempDir::WriteFile(_file, whole.substr(0, size));
+        _log.Clear();
+
+        auto store = Open();
+        EXPECT_TRUE(store->IsOpen());
+        EXPECT_EQ(_log.Count("moved to " + _file.string() + ".corrupt-1"), 1) << _log.Dump();
+        EXPECT_EQ(TempDir::ReadFile(_file.string() + ".corrupt-1"), whole.substr(0, size));
+        int kept = 0;
+        for (int i = 0; i < 400; ++i) kept += store->GetString(fmt::format("key{:03}", i)) == filler;
+        // Whatever comes back is whole; the first pages of a half store still hold entries.
+        if (size >= whole.size() / 2) {
+            EXPECT_GT(kept, 0) << _log.Dump();
+        }
+        store->SetInt("b", 2);
+        ASSERT_TRUE(store->Save()) << _log.Dump();
+        store.reset();
+        _log.Clear();
+        auto reopened = Open();
+        EXPECT_EQ(reopened->GetInt("b"), 2);
+        int keptAgain = 0;
+        for (int i = 0; i < 400; ++i) keptAgain += reopened->GetString(fmt::format("key{:03}", i)) == filler;
+        EXPECT_EQ(keptAgain, kept);
+        EXPECT_FALSE(_log.Contains(LogLevel::Error, "")) << _log.Dump();
+    }
+}
+
+TEST_F(SqliteStoreTest, ValueOfAnotherTypeIsNamedInOneWarning) {
+    struct Case {
+        const char* sql;
+        const char* storedAs;
+    };
+    const Case cases[] = {
+        {"'1000'", "text"}, {"1000.5", "a real number"}, {"x'03e8'", "a blob"}, {"NULL", "NULL"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sql);
+        fs::remove(_file);
+        MakeDatabase(fmt::format("PRAGMA application_id=1146310726; CREATE TABLE prefs(key TEXT PRIMARY KEY NOT "
+                                 "NULL, value) WITHOUT ROWID; INSERT INTO prefs VALUES('Currency', {})",
+                                 c.sql)
+                         .c_str());
+        _log.Clear();
+        auto store = Open();
+        EXPECT_EQ(store->GetInt("Currency", 7), 7);
+        EXPECT_EQ(store->GetInt("Currency", 7), 7);
+        EXPECT_EQ(_log.lines().size(), 1u) << _log.Dump();
+        EXPECT_TRUE(_log.Contains(LogLevel::Warning, std::string("\"Currency\" is stored as ") + c.storedAs +
+                                                         ", not as an integer"))
+            << _log.Dump();
+    }
+}
+
+TEST_F(SqliteStoreTest, OneStoreHoldsTheFileAtATime) {
+    auto first = Open();
+    first->SetInt("Currency", 10);
+    ASSERT_TRUE(first->Save());
+    {
+        auto second = Open();
+        EXPECT_FALSE(second->IsOpen());
+        EXPECT_TRUE(second->HeldElsewhere());
+        EXPECT_TRUE(_log.Contains(LogLevel::Error, "in use by another process")) << _log.Dump();
+        EXPECT_FALSE(second->HasKey("Currency"));
+        second->SetInt("Currency", 99);
+        EXPECT_FALSE(second->Save());
+    }
+    first->SetInt("Currency", 20);
+    first.reset();
+    auto third = Open();
+    EXPECT_TRUE(third->IsOpen());
+    EXPECT_FALSE(third->HeldElsewhere());
+    EXPECT_EQ(third->GetInt("Currency"), 20);
+}
+
+// Runs as a user who cannot write the file (root writes any file, so a root run drops to nobody first).
+TEST_F(SqliteStoreTest, ReadOnlyStoreIsReadAndSaysProgressCannotBeSaved) {
+    {
+        auto store = Open();
+        store->SetInt("Currency", 321);
+        store->SetString("PlayerName", "Noor");
+    }
+    ASSERT_EQ(::chmod(_file.c_str(), 0400), 0);
+    const bool root = ::geteuid() == 0;
+    if (root) {
+        ASSERT_EQ(::chown(_dir.path().c_str(), 65534, 65534), 0);
+        ASSERT_EQ(::chown(_file.c_str(), 65534, 65534), 0);
+    }
+    const std::string before = TempDir::ReadFile(_file);
+    EXPECT_EXIT(
+        {
+            if (root && (::setgid(65534) != 0 || ::setuid(65534) != 0)) std::_Exit(3);
+            testing_support::LogCapture log;
+            auto store = Open();
+            store->SetInt("Currency", 1);
+            const bool saved = store->Save();
+            const bool ok = store->IsReadOnly() && store->GetString("PlayerName") == "Noor" && !saved &&
+                            log.Contains(LogLevel::Error, "progress cannot be saved");
+            std::fputs(log.Dump().c_str(), stderr);
+            std::_Exit(ok ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+    EXPECT_EQ(TempDir::ReadFile(_file), before);
 }
 
 TEST(SqlitePreferenceStorePath, DefaultIsInTheUsersDataFolder) {
