@@ -3,6 +3,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/json/Json.h"
+#include "platform/text/LogText.h"
 #include "shell/WebServiceClient.h"
 
 #include <algorithm>
@@ -15,14 +16,14 @@ engine::Routine LeaderboardScreen::GetLeaderboard() {
     ScopedOperation op(WebServiceClient::SendGetLeaderboard());
     co_await engine::WaitFor(op->AsAsync());
     if (!op->Succeeded()) {
-        engine::Log::Error("Authentication Failed: " + op->Error());
+        engine::Log::Error("Authentication Failed: " + text::ForLog(op->Error()));
         co_return;
     }
-    engine::Log::Info("Authentication Success: " + op->Text());
+    engine::Log::Info("Authentication Success: " + text::ForLog(op->Text()));
     auto data = json::Read<LeaderboardData>(op->Text());
     if (!data) {
         // Nothing is replaced by an answer that cannot be read.
-        engine::Log::Error("[LeaderboardScreen] The leaderboard cannot be read: " + data.error());
+        engine::Log::Error("[LeaderboardScreen] The leaderboard cannot be read: " + text::ForLog(data.error()));
         co_return;
     }
     PopulateLeaderboardData(*data);

@@ -2,6 +2,7 @@
 
 #include "platform/engine/Log.h"
 #include "platform/json/Json.h"
+#include "platform/text/LogText.h"
 #include "platform/web/Request.h"
 #include "platform/web/WebClient.h"
 #include "shell/AuthenticateResponse.h"
@@ -11,6 +12,16 @@
 
 namespace Orvanta {
 namespace {
+
+constexpr std::size_t kMaxTokenBytes = 4096;
+
+// The token goes back in every later "Authorization" header: visible ASCII only, and not huge.
+bool IsUsableToken(std::string_view token) {
+    if (token.empty() || token.size() > kMaxTokenBytes) return false;
+    for (char c : token)
+        if (c < 0x21 || c > 0x7E) return false;
+    return true;
+}
 
 std::string& BaseUrlSlot() {
     static std::string url(WebServiceClient::kDefaultBaseUrl);
@@ -63,16 +74,21 @@ engine::Routine WebServiceClient::Authenticate(std::string deviceId) {
     ScopedOperation op(SendAuthenticate(AuthenticateRequest{std::move(deviceId)}));
     co_await engine::WaitFor(op->AsAsync());
     if (!op->Succeeded()) {
-        engine::Log::Error("Authentication Failed: " + op->Error());
+        engine::Log::Error("Authentication Failed: " + text::ForLog(op->Error()));
         co_return;
     }
     auto response = json::Read<AuthenticateResponse>(op->Text());
     if (!response) {
-        engine::Log::Error("Authentication Failed: the answer cannot be read (" + response.error() + ")");
+        engine::Log::Error("Authentication Failed: the answer cannot be read (" + text::ForLog(response.error()) + ")");
         co_return;
     }
     if (!response->UserAuthToken || response->UserAuthToken->empty()) {
         engine::Log::Error("Authentication Failed: the answer carries no token");
+        co_return;
+    }
+    if (!IsUsableToken(*response->UserAuthToken)) {
+        engine::Log::Error("Authentication Failed: the token is not visible ASCII of at most " +
+                           std::to_string(kMaxTokenBytes) + " bytes");
         co_return;
     }
     engine::Log::Info("Authentication Success: ");
@@ -84,8 +100,8 @@ engine::Routine WebServiceClient::ChangeName(std::string name) {
     engine::Log::Info(json::Write(request));
     ScopedOperation op(SendChangeName(request));
     co_await engine::WaitFor(op->AsAsync());
-    if (op->Succeeded()) engine::Log::Info("Change Name Success: " + op->Text());
-    else engine::Log::Error("Change Name Failed: " + op->Error());
+    if (op->Succeeded()) engine::Log::Info("Change Name Success: " + text::ForLog(op->Text()));
+    else engine::Log::Error("Change Name Failed: " + text::ForLog(op->Error()));
 }
 
 engine::Routine WebServiceClient::RegisterPoints(int points, std::function<void(bool)> onDone) {
@@ -94,8 +110,8 @@ engine::Routine WebServiceClient::RegisterPoints(int points, std::function<void(
     ScopedOperation op(SendRegisterPoints(request));
     co_await engine::WaitFor(op->AsAsync());
     bool ok = op->Succeeded();
-    if (ok) engine::Log::Info("Register Points Success: " + op->Text());
-    else engine::Log::Error("Register Points Failed: " + op->Error());
+    if (ok) engine::Log::Info("Register Points Success: " + text::ForLog(op->Text()));
+    else engine::Log::Error("Register Points Failed: " + text::ForLog(op->Error()));
     if (onDone) onDone(ok);
 }
 

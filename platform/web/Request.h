@@ -21,9 +21,10 @@ struct Request {
     std::string body;
     // Whole transfer, connect included; 0 = no limit.
     double timeoutSeconds = 30.0;
-    // Redirects are not followed unless asked for; at most this many when they are.
-    int maxRedirects = 0;
-    // A larger response fails with a data-processing error instead of filling memory.
+    // Redirects followed, only to the scheme of `url`; 0 follows none.
+    int maxRedirects = 5;
+    // A larger response fails with a data-processing error instead of filling memory, and the log
+    // says it was cut.
     std::size_t maxResponseBytes = 16u * 1024u * 1024u;
     // Decode the body as an image (PNG or JPEG) when it arrives.
     bool decodeImage = false;

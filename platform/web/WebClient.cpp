@@ -52,6 +52,11 @@ bool IsValidHeaderValue(std::string_view value) {
     return value.find_first_of(std::string_view("\r\n\0", 3)) == std::string_view::npos;
 }
 
+// Scheme, host and path of a URL for the log: a query may carry what the log must not show.
+std::string WithoutQuery(std::string_view url) {
+    return std::string(url.substr(0, std::min(url.find_first_of("?#"), url.size())));
+}
+
 std::string_view Trim(std::string_view text) {
     while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front()))) text.remove_prefix(1);
     while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.remove_suffix(1);
@@ -66,6 +71,7 @@ struct Transfer {
     std::shared_ptr<detail::OperationState> state;
     std::string requestBody;  // curl reads the POST body from here
     std::size_t maxResponseBytes = 0;
+    std::string url;
     bool decodeImage = false;
     bool tooLarge = false;
     std::string statusLine;
@@ -104,13 +110,16 @@ struct WebClient::Impl {
         multi.reset(curl_multi_init());
     }
 
-    ~Impl() {
+    ~Impl() { CancelAll(); }
+
+    void CancelAll() {
         for (auto& [easy, transfer] : transfers) {
             if (multi) curl_multi_remove_handle(multi.get(), easy);
             FailUnlessDone(*transfer->state, "Web client shut down");
         }
         transfers.clear();
-        for (auto& state : failedToStart) state->callback = nullptr;
+        for (auto& state : failedToStart) FailUnlessDone(*state, state->error);
+        failedToStart.clear();
     }
 
     static void FailUnlessDone(detail::OperationState& state, std::string error) {
@@ -142,6 +151,7 @@ struct WebClient::Impl {
         if (!transfer->easy) return FailToStart("Could not create a transfer");
         transfer->state = std::make_shared<detail::OperationState>();
         transfer->maxResponseBytes = request.maxResponseBytes;
+        transfer->url = request.url;
         transfer->decodeImage = request.decodeImage;
         transfer->requestBody = std::move(request.body);
 
@@ -167,10 +177,14 @@ struct WebClient::Impl {
         CURL* easy = transfer->easy.get();
         curl_easy_setopt(easy, CURLOPT_URL, request.url.c_str());
         curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-        // A redirect never downgrades an HTTPS request.
-        const bool secure = request.url.starts_with("https:") || request.url.starts_with("HTTPS:");
-        curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, secure ? "https" : "http,https");
+        // A redirect keeps the scheme: it never downgrades an HTTPS request, nor turns a plain one into
+        // a connection to another kind of server.
+        const bool secure = request.url.size() >= 6 && curl_strnequal(request.url.c_str(), "https:", 6);
+        curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, secure ? "https" : "http");
         curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+        // Letting go of a transfer (cancelled, or at shutdown) must not wait for a name lookup that
+        // hangs: the lookup thread is left to finish on its own.
+        curl_easy_setopt(easy, CURLOPT_QUICK_EXIT, 1L);
         curl_easy_setopt(easy, CURLOPT_VERBOSE, 0L);  // verbose output would print the headers
         curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
         curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
@@ -212,6 +226,8 @@ struct WebClient::Impl {
         curl_easy_getinfo(transfer.easy.get(), CURLINFO_RESPONSE_CODE, &status);
         state.statusCode = status;
         if (code == CURLE_WRITE_ERROR && transfer.tooLarge) {
+            engine::Log::Warning("[WebClient] The answer of " + WithoutQuery(transfer.url) + " was cut at the size cap of " +
+                                 std::to_string(transfer.maxResponseBytes) + " bytes");
             state.result = ResultKind::DataProcessingError;
             state.error = "Response too large";
         } else if (code != CURLE_OK) {
@@ -315,6 +331,8 @@ void WebClient::WaitForActivity(int maxMilliseconds) {
     if (!_impl->multi || !_impl->failedToStart.empty()) return;  // those finish in the next Poll
     curl_multi_poll(_impl->multi.get(), nullptr, 0, std::max(0, maxMilliseconds), nullptr);
 }
+
+void WebClient::CancelAll() { _impl->CancelAll(); }
 
 std::size_t WebClient::InFlight() const { return _impl->transfers.size() + _impl->failedToStart.size(); }
 

@@ -33,6 +33,10 @@ public:
     // that run their own loop; never on the game's main thread.
     void WaitForActivity(int maxMilliseconds);
 
+    // Ends every request in flight as a connection error without running its callback, at once:
+    // nothing waits on the network (a hanging name lookup included).
+    void CancelAll();
+
     // Requests sent and not yet finished by Poll.
     std::size_t InFlight() const;
 

@@ -6,6 +6,8 @@ namespace web {
 
 WebSystem::WebSystem() : _client(WebClient::Default()) {}
 
+WebSystem::~WebSystem() { _client.CancelAll(); }
+
 void WebSystem::OnInput() { _client.Poll(); }
 
 } // namespace web

@@ -11,6 +11,9 @@ class WebSystem final : public engine::System {
 public:
     WebSystem();  // polls WebClient::Default()
     explicit WebSystem(WebClient& client) : _client(client) {}
+    ~WebSystem() override;  // the game is shutting down: what is still in flight is cancelled
+    WebSystem(const WebSystem&) = delete;
+    WebSystem& operator=(const WebSystem&) = delete;
 
     void OnInput() override;
 

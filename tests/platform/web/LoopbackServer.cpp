@@ -31,6 +31,15 @@ LoopbackServer::LoopbackServer() {
         res.set_content("status body", "text/plain");
     });
     _server.Get("/redirect", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/echo"); });
+    // "/hops/N" is N redirects away from "/echo".
+    _server.Get(R"(/hops/(\d+))", [](const httplib::Request& req, httplib::Response& res) {
+        const int left = std::stoi(req.matches[1]);
+        res.set_redirect(left <= 1 ? std::string("/echo") : "/hops/" + std::to_string(left - 1));
+    });
+    // The same server under the other scheme.
+    _server.Get("/to-https", [this](const httplib::Request&, httplib::Response& res) {
+        res.set_redirect("https://127.0.0.1:" + std::to_string(_port) + "/echo");
+    });
     _server.Get("/big", [](const httplib::Request&, httplib::Response& res) {
         res.set_content(std::string(4096, 'x'), "text/plain");
     });

@@ -19,7 +19,8 @@ struct Received {
 };
 
 // A cpp-httplib server on 127.0.0.1 and a free port, in its own thread, with routes the web
-// client tests need. "/slow" answers only once ReleaseSlow is called.
+// client tests need. "/slow" answers only once ReleaseSlow is called; "/hops/N" is N redirects away
+// from "/echo"; "/to-https" redirects to "/echo" under https.
 class LoopbackServer {
 public:
     LoopbackServer();

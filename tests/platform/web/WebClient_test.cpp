@@ -136,17 +136,36 @@ TEST_F(WebClientTest, ProtocolErrorKeepsStatusLineAndBody) {
     EXPECT_EQ(op.Text(), "status body");
 }
 
-TEST_F(WebClientTest, RedirectIsNotFollowedUnlessAsked) {
-    Operation op = SendAndWait(Request::Get(server.Url("/redirect")));
-    EXPECT_EQ(op.StatusCode(), 302);
-    EXPECT_EQ(server.EchoCount(), 0);
+TEST_F(WebClientTest, RedirectsAreFollowedUpToFive) {
+    struct Case {
+        const char* path;
+        int maxRedirects;
+        bool reachesTheEcho;
+    } cases[] = {
+        {"/redirect", Request{}.maxRedirects, true}, {"/hops/5", Request{}.maxRedirects, true},
+        {"/hops/6", Request{}.maxRedirects, false},  {"/redirect", 0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.path << " with at most " << c.maxRedirects);
+        const int echoes = server.EchoCount();
+        Request request = Request::Get(server.Url(c.path));
+        request.maxRedirects = c.maxRedirects;
+        Operation op = SendAndWait(request);
+        EXPECT_EQ(server.EchoCount() - echoes, c.reachesTheEcho ? 1 : 0);
+        if (c.reachesTheEcho) {
+            EXPECT_EQ(op.Result(), ResultKind::Success) << op.Error();
+            EXPECT_EQ(op.Text(), "echo");
+        } else {
+            EXPECT_FALSE(op.Succeeded() && op.Text() == "echo");
+        }
+    }
+}
 
-    Request follow = Request::Get(server.Url("/redirect"));
-    follow.maxRedirects = 2;
-    Operation followed = SendAndWait(follow);
-    EXPECT_EQ(followed.StatusCode(), 200);
-    EXPECT_EQ(followed.Text(), "echo");
-    EXPECT_EQ(server.EchoCount(), 1);
+TEST_F(WebClientTest, ARedirectToTheOtherSchemeIsNotFollowed) {
+    Operation op = SendAndWait(Request::Get(server.Url("/to-https")));
+    EXPECT_EQ(op.Result(), ResultKind::ConnectionError);
+    EXPECT_NE(op.Error().find("https"), std::string::npos) << op.Error();
+    EXPECT_NE(op.Error().find("not supported or disabled"), std::string::npos) << op.Error();
 }
 
 TEST_F(WebClientTest, RefusedConnectionIsAConnectionError) {
@@ -170,6 +189,17 @@ TEST_F(WebClientTest, OversizedResponseIsRefused) {
     Operation op = SendAndWait(request);
     EXPECT_EQ(op.Result(), ResultKind::DataProcessingError);
     EXPECT_EQ(op.Error(), "Response too large");
+}
+
+TEST_F(WebClientTest, AnAnswerCutAtTheSizeCapIsSaidSoInTheLog) {
+    testing_support::LogCapture log;
+    Request request = Request::Get(server.Url("/big?key=secret"));
+    request.maxResponseBytes = 1024;
+    SendAndWait(request);
+    ASSERT_EQ(log.lines().size(), 1u) << log.Dump();
+    EXPECT_NE(log.lines()[0].text.find("cut at the size cap of 1024 bytes"), std::string::npos) << log.Dump();
+    EXPECT_NE(log.lines()[0].text.find("/big"), std::string::npos) << log.Dump();
+    EXPECT_EQ(log.lines()[0].text.find("secret"), std::string::npos) << "no query in the log";
 }
 
 TEST_F(WebClientTest, UnsupportedSchemeAndBadHeadersFailWithoutCrashing) {

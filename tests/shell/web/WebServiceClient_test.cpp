@@ -148,6 +148,16 @@ TEST_F(WebServiceClientTest, SignInAnswerTable) {
         {"garbage", 200, "<html>oops " + kSecretToken, std::nullopt},
         {"empty body", 200, "", std::nullopt},
         {"server error", 500, R"({"results":")" + kSecretToken + R"("})", std::nullopt},
+        // Only visible ASCII up to 4 KiB is a token: anything else would break every later call.
+        {"line break in the token", 200, R"({"results":")" + kSecretToken + R"(\r\nX-Evil: 1"})", std::nullopt},
+        {"NUL in the token", 200, R"({"results":")" + kSecretToken + R"(\u0000more"})", std::nullopt},
+        {"blank in the token", 200, R"({"results":"tok )" + kSecretToken + R"("})", std::nullopt},
+        {"tab at the end", 200, R"({"results":")" + kSecretToken + R"(\t"})", std::nullopt},
+        {"not ASCII", 200, R"({"results":")" + kSecretToken + R"(\u00e9"})", std::nullopt},
+        {"4 KiB token", 200, R"({"results":")" + std::string(4096, 'k') + R"("})", "bearer " + std::string(4096, 'k')},
+        {"one byte over 4 KiB", 200, R"({"results":")" + kSecretToken + std::string(4097 - kSecretToken.size(), 'k') + R"("})",
+         std::nullopt},
+        {"a megabyte", 200, R"({"results":")" + kSecretToken + std::string(1 << 20, 'k') + R"("})", std::nullopt},
         {"unauthorized", 401, "{}", std::nullopt},
     };
     for (const auto& c : cases) {
@@ -174,6 +184,40 @@ TEST_F(WebServiceClientTest, AProtocolErrorLogsTheErrorText) {
     Run(WebServiceClient::ChangeName("Driver"));
     EXPECT_TRUE(log.Contains(LogLevel::Error, "Change Name Failed: ")) << log.Dump();
     EXPECT_TRUE(log.Contains("503")) << log.Dump();
+}
+
+TEST_F(WebServiceClientTest, AnswersGoToTheLogOnOneLineAndCut) {
+    struct Case {
+        const char* name;
+        std::string body;
+    };
+    const std::vector<Case> cases = {
+        {"forged line", "ok\n[error] Authentication Failed: forged\r\n"},
+        {"terminal escape", "ok\x1b[2Jcleared\x7f"},
+        {"long answer", std::string(100000, 'x')},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const char* path : {"/api/change_name", "/api/register_points"}) {
+            SCOPED_TRACE(path);
+            server.SetReply(path, Reply{200, c.body});
+            log.Clear();
+            if (std::string(path) == "/api/change_name") Run(WebServiceClient::ChangeName("Driver"));
+            else Run(WebServiceClient::RegisterPoints(3));
+            ASSERT_EQ(log.lines().size(), 2u) << log.Dump();  // the body sent, then the answer
+            const std::string& line = log.lines()[1].text;
+            for (char ch : line) EXPECT_FALSE(static_cast<unsigned char>(ch) < 0x20 || ch == 0x7f) << int(ch);
+            EXPECT_LE(line.size(), 600u);
+        }
+    }
+    server.SetReply("/api/change_name", Reply{200, "ok\nnext"});
+    log.Clear();
+    Run(WebServiceClient::ChangeName("Driver"));
+    EXPECT_EQ(log.lines().back().text, "Change Name Success: ok\\nnext");
+    server.SetReply("/api/change_name", Reply{200, std::string(100000, 'x')});
+    log.Clear();
+    Run(WebServiceClient::ChangeName("Driver"));
+    EXPECT_NE(log.lines().back().text.find("100000 bytes"), std::string::npos) << log.lines().back().text;
 }
 
 TEST_F(WebServiceClientTest, AStoppedServerFailsEveryCallAndStoresNothing) {
