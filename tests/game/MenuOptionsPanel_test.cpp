@@ -5,6 +5,7 @@
 #include "platform/engine/GameObject.h"
 #include "platform/prefs/Prefs.h"
 #include "platform/prefs/SqlitePreferenceStore.h"
+#include "tests/support/SavedStore.h"
 #include "platform/render/Camera.h"
 #include "platform/render/QualitySettings.h"
 #include "platform/ui/Canvas.h"
@@ -112,9 +113,8 @@ TEST_F(OptionsPanelRoundTrip, EveryChangeIsStoredAtOnceAndShownAfterARestart) {
         else
             ASSERT_TRUE(UiDriver::SetSlider(path, c.slider)) << log.Dump();
         EXPECT_TRUE(c.stored());
-        // On disk already: a second connection to the file reads it.
-        prefs::SqlitePreferenceStore reader(folder / "prefs.db");
-        EXPECT_TRUE(reader.HasKey(c.key));
+        // On disk already.
+        EXPECT_TRUE(testing_support::SavedStore(folder / "prefs.db")->HasKey(c.key));
     }
     Restart();
     // The player opens the screen once the menu is up.

@@ -3,6 +3,7 @@
 #include "platform/prefs/MemoryPreferenceStore.h"
 #include "platform/prefs/Prefs.h"
 #include "platform/prefs/SqlitePreferenceStore.h"
+#include "tests/support/SavedStore.h"
 
 #include "tests/support/LogCapture.h"
 
@@ -144,18 +145,17 @@ TEST_F(UserPrefsManagerTest, WritesReachTheFileWithoutAnyLaterSave) {
     for (const auto& k : keys) UserPrefsManager::SetBool(k, true);
     UserPrefsManager::SetString("gone", "x");
     UserPrefsManager::DeleteKey("gone");
-    // A store on a copy of the file and its journal sees everything while the first is still open.
-    for (auto suffix : {"", "-wal"})
-        std::filesystem::copy_file(path.string() + suffix, path.string() + ".copy" + suffix,
-                                   std::filesystem::copy_options::overwrite_existing);
-    prefs::SqlitePreferenceStore reopened(path.string() + ".copy");
+    // What is on disk while the first store is still open.
+    auto saved = testing_support::SavedStore(path);
+    auto& reopened = *saved;
     for (const auto& k : keys) {
         SCOPED_TRACE(k);
         EXPECT_EQ(reopened.GetString(k), "true");
     }
     EXPECT_FALSE(reopened.HasKey("gone"));
     prefs::Prefs::Use(nullptr);
-    for (auto suffix : {"", "-wal", "-shm", ".copy", ".copy-wal", ".copy-shm"})
+    saved.reset();
+    for (auto suffix : {"", "-wal", "-shm", ".saved", ".saved-wal", ".saved-shm"})
         std::filesystem::remove(path.string() + suffix);
     std::filesystem::remove(path.string() + "-wal");
     std::filesystem::remove(path.string() + "-shm");

@@ -2,6 +2,7 @@
 
 #include "TempDir.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/SavedStore.h"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -33,17 +34,7 @@ protected:
         return status.st_mode & 0777;
     }
 
-    // What a process killed now would leave behind: a store opened on a copy of the file and its journal
-    // (the file itself is held by the open store).
-    std::unique_ptr<SqlitePreferenceStore> Snapshot() {
-        const fs::path copy = _dir / "snapshot.sqlite";
-        for (auto suffix : {"", "-wal"}) {
-            fs::remove(copy.string() + suffix);
-            if (fs::exists(_file.string() + suffix)) fs::copy_file(_file.string() + suffix, copy.string() + suffix);
-        }
-        fs::remove(copy.string() + "-shm");
-        return std::make_unique<SqlitePreferenceStore>(copy);
-    }
+    std::unique_ptr<SqlitePreferenceStore> Snapshot() { return testing_support::SavedStore(_file); }
 
     // An SQLite file made by someone else, from SQL.
     void MakeDatabase(const char* sql) {
