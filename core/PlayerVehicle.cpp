@@ -80,13 +80,13 @@ void PlayerVehicle::OnCollisionEnter(const engine::Collision& collision) {
     _totalDriftTime = 0.0f;
 }
 
-void PlayerVehicle::OnSerializeView(net::StateStream& stream, const net::MessageInfo& /*info*/) {
+void PlayerVehicle::OnSerializeView(net::StateStream& stream, const net::MessageInfo& info) {
     if (stream.IsWriting()) {
         SK_PlayerManager::WriteSegment(stream, SK_PlayerManager::Segment{_playerNickname, _currentDriftPoints,
                                                                          _totalDriftPoints});
         return;
     }
-    if (auto segment = SK_PlayerManager::ReadSegment(stream, gameObject().name())) {
+    if (auto segment = SK_PlayerManager::ReadSegment(stream, gameObject().name(), info.senderActor, _rejects)) {
         _playerNickname = segment->nickName;
         n_currentDriftPoints = segment->currentDriftPoints;
         n_totalDriftPoints = segment->totalDriftPoints;

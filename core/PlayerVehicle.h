@@ -79,6 +79,7 @@ private:
     float _totalDriftCoins = 0.0f;
     float n_currentDriftPoints = 0.0f;
     float n_totalDriftPoints = 0.0f;
+    net::RejectLog _rejects;
     std::optional<std::string> _playerNickname;  // set by the stream only
     engine::Vector3 _lastPosition;
     engine::Ref<engine::Component> _matchPlayer;

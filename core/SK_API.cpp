@@ -4,6 +4,7 @@
 #include "core/SK_Settings.h"
 #include "platform/engine/Log.h"
 #include "platform/prefs/Prefs.h"
+#include "shell/Constants.h"
 
 #include <fmt/format.h>
 
@@ -116,4 +117,12 @@ int SK_API::GetGameType() { return 0; }
 
 void SK_API::SetScene(int sceneIndex) { prefs::Prefs::SetInt(kScene, sceneIndex); }
 
-int SK_API::GetScene() { return prefs::Prefs::GetInt(kScene, 1); }
+int SK_API::GetScene() {
+    // Build indices 0 and 1 are the first scene and the main menu; gameplay scenes start at 2.
+    const int first = Orvanta::Constants::SceneIndex::GAMEPLAY_SCENE;
+    if (!prefs::Prefs::HasKey(kScene)) return first;
+    const int stored = prefs::Prefs::GetInt(kScene, first);
+    if (stored >= first) return stored;
+    engine::Log::Warning(fmt::format("Stored scene {} is not a gameplay scene; using {}", stored, first));
+    return first;
+}

@@ -51,7 +51,8 @@ public:
     static void SetGameType(int gameTypeIndex);
     static int GetGameType();
 
-    // Build index of the chosen gameplay scene, 1 when none is stored.
+    // Build index of the chosen gameplay scene: the first gameplay scene when none is stored, and
+    // in place of a stored index that is not a gameplay scene's (with a warning).
     static void SetScene(int sceneIndex);
     static int GetScene();
 };

@@ -8,6 +8,7 @@
 #include "core/SK_UICanvasManager.h"
 #include "platform/audio/AudioListener.h"
 #include "platform/carkit/CarController.h"
+#include "platform/carkit/VehicleLights.h"
 #include "platform/carkit/VehicleSceneManager.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
@@ -17,6 +18,7 @@
 #include "platform/prefs/Prefs.h"
 #include "shell/AddressablesManager.h"
 #include "shell/AdsManager.h"
+#include "shell/RaceState.h"
 #include "shell/SharedCanvas.h"
 #include "shell/WebServiceClient.h"
 
@@ -53,6 +55,7 @@ void SK_GameplayManager::OnEnabled() {
 }
 
 void SK_GameplayManager::OnDisabled() {
+    Orvanta::RaceState::SetRunning(this, false);
     SK_PlayerManager::OnDriftScoreAchieved.Unsubscribe(_saveCoinsSubscription);
     _saveCoinsSubscription = 0;
     SK_Core::OnDisabled();
@@ -149,7 +152,7 @@ void SK_GameplayManager::SpawnPlayerOffline() {
     if (seams.removeCarSync) seams.removeCarSync(carObject);
 
     OnPlayerSpawned.Raise(*currentPlayerCar);
-    if (seams.setLowBeam) seams.setLowBeam(carObject, isNight);
+    if (carkit::VehicleLights* lights = car->lights()) lights->lowBeamHeadLightsOn = isNight;
     if (_leaderboardButton) _leaderboardButton->SetActive(false);
 }
 
@@ -190,17 +193,25 @@ void SK_GameplayManager::StartRace() {
             carkit::VehicleSceneManager::GetOrCreate().RegisterPlayerVehicle(*car, true, true);
     }
     raceStarted = true;
+    Orvanta::RaceState::SetRunning(this, true);
 }
 
 void SK_GameplayManager::FinishRace() {
     engine::Log::Info("Race Completed");
     raceStarted = false;
+    Orvanta::RaceState::SetRunning(this, false);
     if (SK_PlayerManager* player = currentPlayerCar.Get()) {
         if (carkit::CarController* car = player->CarController()) car->canControl = false;
         player->canScore = false;
-        SK_API::AddCoins(SK_Numbers::Cut(player->currentDriftCoins));
-        SK_API::AddDriftPoints(SK_Numbers::Cut(player->currentDriftPoints));
+        const int coins = SK_Numbers::Credit(player->currentDriftCoins);
+        const int points = SK_Numbers::Credit(player->currentDriftPoints);
+        SK_API::AddCoins(coins);
+        SK_API::AddDriftPoints(points);
+        player->creditedDriftCoins += coins;
+        player->creditedDriftPoints += points;
         OnRaceFinished.Raise(*player);
+        // Credited with the rest of the pending coins just now.
+        (void)player->TakeCoinsKeptAfterCrash();
     }
     UploadLeaderboardSum();
 }
@@ -212,8 +223,17 @@ void SK_GameplayManager::SaveCoins(SK_PlayerManager& /*Player*/) {
     SK_PlayerManager* player = currentPlayerCar.Get();
     if (!player) return;
     DrifintPointsForLeaderboard += player->currentDriftPoints;
-    SK_API::AddCoins(SK_Numbers::Cut(player->currentDriftCoins));
-    SK_API::AddDriftPoints(SK_Numbers::Cut(player->currentDriftPoints));
+    SK_API::AddCoins(SK_Numbers::Credit(player->currentDriftCoins));
+    SK_API::AddDriftPoints(SK_Numbers::Credit(player->currentDriftPoints));
+}
+
+void SK_GameplayManager::CreditCoinsKeptAfterCrash() {
+    SK_PlayerManager* player = currentPlayerCar.Get();
+    if (!player) return;
+    const int coins = SK_Numbers::Credit(player->TakeCoinsKeptAfterCrash());
+    if (coins <= 0) return;
+    SK_API::AddCoins(coins);
+    player->creditedDriftCoins += coins;
 }
 
 void SK_GameplayManager::UploadLeaderboardSum() {
@@ -222,7 +242,9 @@ void SK_GameplayManager::UploadLeaderboardSum() {
         return;
     }
     _sumUploadWanted = false;
-    _sumUpload = StartRoutine(UpdateLeaderboard(SK_Numbers::Cut(DrifintPointsForLeaderboard), true));
+    // Nothing owed, nothing sent.
+    const int points = SK_Numbers::Credit(DrifintPointsForLeaderboard);
+    if (points > 0) _sumUpload = StartRoutine(UpdateLeaderboard(points, true));
 }
 
 engine::Routine SK_GameplayManager::UpdateLeaderboard(int points, bool fromSum) {
@@ -237,7 +259,7 @@ engine::Routine SK_GameplayManager::UpdateLeaderboard(int points, bool fromSum) 
     // A trigger that came meanwhile sends the remainder, when there is one.
     const bool wanted = _sumUploadWanted;
     _sumUploadWanted = false;
-    const int remainder = SK_Numbers::Cut(DrifintPointsForLeaderboard);
+    const int remainder = SK_Numbers::Credit(DrifintPointsForLeaderboard);
     if (wanted && remainder > 0) _sumUpload = StartRoutine(UpdateLeaderboard(remainder, true));
 }
 
@@ -255,6 +277,7 @@ void SK_GameplayManager::Quit() {
     Orvanta::AdsManager& ads = Orvanta::AdsManager::Instance();
     ads.HideBanner();
     ads.ShowInterstitial();
+    CreditCoinsKeptAfterCrash();
     if (offlineMode) {
         LoadMainMenu();
         return;
@@ -264,20 +287,25 @@ void SK_GameplayManager::Quit() {
     client.Disconnect();
     DisconnectVoice();
     const float pending = currentPlayerCar ? currentPlayerCar->currentDriftPoints : 0.0f;
-    StartRoutine(UpdateLeaderboard(SK_Numbers::Cut(pending), false));
+    if (const int points = SK_Numbers::Credit(pending); points > 0) StartRoutine(UpdateLeaderboard(points, false));
 }
 
 void SK_GameplayManager::RestartRace() {
     engine::Log::Info("Restarting");
+    CreditCoinsKeptAfterCrash();
     engine::Engine& running = engine::Engine::Get();
     running.LoadScene(running.GetActiveScene().buildIndex());
     DisconnectVoice();
     SetSceneLoading(true);
 }
 
-void SK_GameplayManager::OnRoomLeft() { net::Network::Client().LoadLevel(0); }
+void SK_GameplayManager::OnRoomLeft() {
+    CreditCoinsKeptAfterCrash();
+    net::Network::Client().LoadLevel(0);
+}
 
 void SK_GameplayManager::OnDisconnected(net::DisconnectCause /*cause*/) {
+    CreditCoinsKeptAfterCrash();
     net::Network::Client().LoadLevel(0);
     DisconnectVoice();
 }

@@ -77,8 +77,6 @@ public:
         std::function<void()> disconnectVoice;
         // The offline car loses its car synchronisation component.
         std::function<void(engine::GameObject& car)> removeCarSync;
-        // The car's lights part, when it has one: low beams on or off.
-        std::function<void(engine::GameObject& car, bool lowBeam)> setLowBeam;
         // The online spawn (car, character, remote calls); the start routine calls it when online.
         std::function<void(SK_GameplayManager& manager)> spawnPlayerOnline;
         std::function<void(SK_GameplayManager& manager)> enterVehicle;
@@ -101,6 +99,8 @@ private:
     void ShowVehicleButtons(bool shown) const;
     // Sum uploads: one in flight; a trigger meanwhile sends what remains once it is done.
     void UploadLeaderboardSum();
+    // Coins a crash left pending are credited when the race ends or the player leaves it.
+    void CreditCoinsKeptAfterCrash();
     engine::Routine UpdateLeaderboard(int points, bool fromSum);
     static void DisconnectVoice();
     static void SetSceneLoading(bool loading);

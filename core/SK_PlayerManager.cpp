@@ -228,32 +228,36 @@ void SK_PlayerManager::WriteSegment(net::StateStream& stream, const Segment& seg
     stream.SendNext(segment.totalDriftPoints);
 }
 
-std::optional<SK_PlayerManager::Segment> SK_PlayerManager::ReadSegment(net::StateStream& stream, std::string_view who) {
+std::optional<SK_PlayerManager::Segment> SK_PlayerManager::ReadSegment(net::StateStream& stream, std::string_view who,
+                                                                     int senderActor, net::RejectLog& rejects) {
     auto nick = stream.ReceiveNext<std::optional<std::string>>();
     auto pending = nick ? stream.ReceiveNext<float>() : net::Result<float>::Fail(nick.error());
     auto banked = pending ? stream.ReceiveNext<float>() : net::Result<float>::Fail(pending.error());
     if (!banked) {
-        engine::Log::Error(fmt::format("{}: the drift score stream cannot be read: {}", who, banked.error()));
+        rejects.Warn(senderActor, fmt::format("{}: unreadable drift score stream", who),
+                     fmt::format("{}: the drift score stream cannot be read: {}", who, banked.error()));
         return std::nullopt;
     }
     if (!PointsInRange(*pending) || !PointsInRange(*banked)) {
-        engine::Log::Warning(fmt::format("{}: drift points out of range from the stream ignored ({}, {})", who,
-                                         *pending, *banked));
+        rejects.Warn(senderActor, fmt::format("{}: drift points out of range", who),
+                     fmt::format("{}: drift points out of range from the stream ignored ({}, {})", who, *pending,
+                                 *banked));
         return std::nullopt;
     }
     if (nick->has_value() && (*nick)->size() > kMaxNickNameBytes) {
-        engine::Log::Warning(fmt::format("{}: a nickname of {} bytes from the stream ignored", who, (*nick)->size()));
+        rejects.Warn(senderActor, fmt::format("{}: nickname too long", who),
+                     fmt::format("{}: a nickname of {} bytes from the stream ignored", who, (*nick)->size()));
         return std::nullopt;
     }
     return Segment{*nick, *pending, *banked};
 }
 
-void SK_PlayerManager::OnPhotonSerializeView(net::StateStream& stream, const net::MessageInfo& /*info*/) {
+void SK_PlayerManager::OnPhotonSerializeView(net::StateStream& stream, const net::MessageInfo& info) {
     if (stream.IsWriting()) {
         WriteSegment(stream, Segment{nickName, currentDriftPoints, totalDriftPoints});
         return;
     }
-    if (auto segment = ReadSegment(stream, gameObject().name())) {
+    if (auto segment = ReadSegment(stream, gameObject().name(), info.senderActor, _rejects)) {
         nickName = segment->nickName.value_or("");
         n_currentDriftPoints = segment->currentDriftPoints;
         n_totalDriftPoints = segment->totalDriftPoints;
@@ -289,16 +293,26 @@ void SK_PlayerManager::OnEnabled() {
     SettleOnGround(gameObject());
 }
 
+float SK_PlayerManager::TakeCoinsKeptAfterCrash() {
+    const float kept = std::min(_coinsKeptAfterCrash, currentDriftCoins);
+    _coinsKeptAfterCrash = 0.0f;
+    if (!(kept > 0.0f)) return 0.0f;
+    currentDriftCoins -= kept;
+    return kept;
+}
+
 void SK_PlayerManager::OnFrame() {
     const SK_GameplayManager* manager = SK_GameplayManager::Instance();
     if (!manager) {
         ResetDrift(Fields(), false);
+        _coinsKeptAfterCrash = 0.0f;
         return;
     }
     if (!manager->offlineMode && (!net::Network::Client().IsConnectedAndReady() || IsRemoteCopy(gameObject()))) return;
     const CarReadings& car = Readings();
     if (!car.CanControl()) {
         ResetDrift(Fields(), false);
+        _coinsKeptAfterCrash = 0.0f;
         return;
     }
     RearAxleSlips slips;
@@ -310,8 +324,13 @@ void SK_PlayerManager::OnFrame() {
     frame.speedKmh = car.SpeedKmh();
     frame.deltaSeconds = engine::Time::deltaTime();
     frame.travelledMetres = Vector3::Distance(lastPosition, position);
-    RunDriftFrame(Fields(), frame, SK_Settings::Instance(), CoinRule::DividedByMultiplier,
-                  [this] { OnDriftScoreAchieved.Raise(*this); });
+    RunDriftFrame(Fields(), frame, SK_Settings::Instance(), CoinRule::DividedByMultiplier, [this] {
+        // The same whole numbers the gameplay manager credits for this drift.
+        creditedDriftCoins += SK_Numbers::Credit(currentDriftCoins);
+        creditedDriftPoints += SK_Numbers::Credit(currentDriftPoints);
+        _coinsKeptAfterCrash = 0.0f;
+        OnDriftScoreAchieved.Raise(*this);
+    });
     lastPosition = position;
 }
 
@@ -330,4 +349,6 @@ void SK_PlayerManager::OnCollisionEnter(const engine::Collision& collision) {
     if (currentDriftPoints > kCrashSoundPoints) PlayCrashSound(gameObject(), settings);
     currentDriftPoints = 0.0f;
     totalDriftTime = 0.0f;
+    // Every pending coin is now one without points.
+    _coinsKeptAfterCrash = currentDriftCoins;
 }

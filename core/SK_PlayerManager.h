@@ -6,6 +6,7 @@
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Ref.h"
 #include "platform/engine/Vector3.h"
+#include "platform/net/RejectLog.h"
 #include "platform/net/StateStream.h"
 
 #include <functional>
@@ -110,8 +111,10 @@ public:
     };
     static void WriteSegment(net::StateStream& stream, const Segment& segment);
     // Nothing on a stream error (reading stops there) or on a value out of range (finite points from 0
-    // to kMaxStreamPoints, a nickname of at most kMaxNickNameBytes); both are logged.
-    [[nodiscard]] static std::optional<Segment> ReadSegment(net::StateStream& stream, std::string_view who);
+    // to kMaxStreamPoints, a nickname of at most kMaxNickNameBytes); both go to `rejects`, which
+    // logs each sender's fault once and then counts it.
+    [[nodiscard]] static std::optional<Segment> ReadSegment(net::StateStream& stream, std::string_view who,
+                                                            int senderActor, net::RejectLog& rejects);
     static constexpr float kMaxStreamPoints = 1.0e9f;
     static constexpr std::size_t kMaxNickNameBytes = 128;
 
@@ -130,6 +133,14 @@ public:
     float n_currentDriftPoints = 0.0f;
     float n_totalDriftPoints = 0.0f;
     bool useDriftAssister = true;  // car model data
+
+    // Whole coins and points the profile has been given for this car's drifts in this scene; the
+    // HUD shows these, so it shows what was credited rather than a rounding of the float sums.
+    int creditedDriftCoins = 0;
+    int creditedDriftPoints = 0;
+    // The pending coins a crash left without points (they bank with the next drift). Taking them
+    // removes them from the pending coins, so they are credited once.
+    float TakeCoinsKeptAfterCrash();
 
     float SubTotalPoints() const { return totalDriftPoints + currentDriftPoints; }
     float SubTotalCoins() const { return currentDriftCoins + totalDriftCoins; }
@@ -160,6 +171,8 @@ private:
     DriftFields Fields();
 
     mutable engine::Ref<carkit::CarController> _carController;
+    float _coinsKeptAfterCrash = 0.0f;
+    net::RejectLog _rejects;
     std::shared_ptr<const CarReadings> _readings;
     mutable std::shared_ptr<const CarReadings> _controllerReadings;
 };

@@ -29,6 +29,7 @@ std::string TwoDigits(int value) {
 }
 
 std::string Whole(float value) { return SK_Numbers::F0(value); }
+std::string Whole(int value) { return SK_Numbers::F0(value); }
 
 void SetAll(const std::vector<engine::Ref<ui::Text>>& labels, const std::string& text) {
     for (const auto& label : labels)
@@ -134,15 +135,17 @@ void SK_UICanvasManager::PlayerManager_OnScoreAchieved(SK_PlayerManager* Player)
         totalPointsPanel->SetActive(true);
         if (auto* animator = totalPointsPanel->GetComponent<SK_UIAnimator>()) animator->Play(0);
     }
-    if (Player) SetAll(totalPointsText, Whole(Player->totalDriftPoints));
+    // What the profile was credited, not a rounding of the float sum.
+    if (Player) SetAll(totalPointsText, Whole(Player->creditedDriftPoints));
 }
 
 void SK_UICanvasManager::GameplayManager_OnRaceFinished(SK_PlayerManager* Player) {
     ShowPanel(gamePlayPanel, false);
     ShowPanel(gameOverPanel, true);
     if (Player) {
-        SetAll(totalPointsText, Whole(Player->totalDriftPoints + Player->currentDriftPoints));
-        SetAll(totalAwardText, Whole(Player->currentDriftCoins + Player->totalDriftCoins) + " $");
+        // FinishRace has credited the pending drift by now: these are the whole race's credits.
+        SetAll(totalPointsText, Whole(Player->creditedDriftPoints));
+        SetAll(totalAwardText, Whole(Player->creditedDriftCoins) + " $");
         SetAll(totalDriftDistanceText, Whole(Player->totalDriftDistance) + " M");
     }
     if (gameOverPanel) {
@@ -195,7 +198,7 @@ void SK_UICanvasManager::OnAfterFrame() {
 
 void SK_UICanvasManager::DrawLiveValues(const SK_PlayerManager& car) {
     if (currentPoints) currentPoints->SetText(Whole(car.currentDriftPoints));
-    if (currentCoins) currentCoins->SetText(Whole(car.totalDriftCoins));
+    if (currentCoins) currentCoins->SetText(Whole(car.creditedDriftCoins));
     if (currentMP) currentMP->SetText(MultiplierText(car.currentMP));
     const float driftTime = SK_Settings::Instance().driftTime;
     if (comboSlider) comboSlider->SetValue(ComboFill(car.totalDriftTime, driftTime));

@@ -13,7 +13,7 @@ void RegisterGameContent() {
     auto& engine = engine::Engine::Get();
     engine.RegisterScene(FirstSceneIndex, Orvanta::Constants::SceneName::SPLASH_SCREEN_SCENE, BuildFirstScene);
     RegisterMainMenuPlaceholder(engine);
-    engine.RegisterScene(GameplaySceneIndex, GameplayScene::kName, GameplayScene::Build);
+    engine.RegisterScene(GameplaySceneIndex, GameplaySceneName(), GameplayScene::Build);
     PlayerCars::RegisterTemplates(engine);
 }
 

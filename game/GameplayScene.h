@@ -6,7 +6,7 @@ class Scene;
 
 namespace game {
 
-// The gameplay scene "GameplayScene" (build index 2): a walled city block around an open plaza to
+// The gameplay scene "GameScene" (build index 2; name and index in game/GameScenes.h): a walled city block around an open plaza to
 // drift in. Root objects:
 //   Environment: Ground (a grid of 100 m tiles), Walls (the boundary, the plaza's street walls and the
 //                buildings), Props (bollards and barriers on the layer drift crashes ignore)
@@ -18,7 +18,6 @@ namespace game {
 //   VehicleSceneManager
 class GameplayScene {
 public:
-    static constexpr const char* kName = "GameplayScene";
     static constexpr int kSpawnPointCount = 6;
     static constexpr float kTileMetres = 100.0f;
     static constexpr int kTilesPerSide = 6;

@@ -18,7 +18,7 @@ public:
     struct SceneName {
         static inline const std::string SPLASH_SCREEN_SCENE = "SplashScreenScene";
         static inline const std::string MAIN_MENU_SCENE = "Main Menu";
-        static inline const std::string GAMEPLAY_SCENE = "GameplayScene";
+        static inline const std::string GAMEPLAY_SCENE = "GameScene";
         static inline const std::string CONFIG_SCENE = "ConfigScene";
     };
 

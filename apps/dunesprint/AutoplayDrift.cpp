@@ -237,8 +237,8 @@ void DriftPlayer::ChooseOfflineRace() {
 void DriftPlayer::OnBanked(SK_PlayerManager& player) {
     if (&player != _scorer.Get()) return;
     // The event comes before the scorer clears the drift: these are the banked amounts.
-    const int points = SK_Numbers::Cut(player.currentDriftPoints);
-    const int coins = SK_Numbers::Cut(player.currentDriftCoins);
+    const int points = SK_Numbers::Credit(player.currentDriftPoints);
+    const int coins = SK_Numbers::Credit(player.currentDriftCoins);
     ++report->driftsBanked;
     report->pointsBanked += points;
     report->coinsBanked += coins;
@@ -288,7 +288,13 @@ engine::Routine DriftPlayer::Play() {
     co_await PauseAndResume();
 
     // Leaving from the paused race's options, as a player does.
+    const int coinsBeforeQuit = SK_API::GetCoins();
     if (RaceOn() && ui::UiDriver::Click(kPauseButton) && ui::UiDriver::Click(kQuitButton)) {
+        // The coins the crash left pending are credited on the way out.
+        if (const int kept = SK_API::GetCoins() - coinsBeforeQuit; kept > 0) {
+            report->coinsBanked += kept;
+            Say(fmt::format("{} coins kept after the crash credited", kept));
+        }
         std::function<bool()> atMenu = AtMainMenu;
         co_await Wait(atMenu);
         report->quit = true;

@@ -61,7 +61,7 @@ TEST_F(ProfileTest, AFreshProfileReadsItsDefaultsAndWritesNothing) {
     EXPECT_FALSE(SK_API::IsMultiplayer());
     EXPECT_TRUE(SK_API::IsMultiplayer(true));
     EXPECT_EQ(SK_API::GetGameType(), 0);
-    EXPECT_EQ(SK_API::GetScene(), 1);
+    EXPECT_EQ(SK_API::GetScene(), 2); // the first gameplay scene, not the main menu
     EXPECT_FALSE(SK_API::IsOwned(0));
     EXPECT_TRUE(SK_API::GetUnlockedVehicles().empty());
     EXPECT_FALSE(Prefs::HasKey("Currency"));
@@ -187,6 +187,23 @@ TEST_F(ProfileTest, AStoredCarIndexIsClampedToTheCatalogue) {
                   c.warns)
             << log.Dump();
         EXPECT_EQ(Prefs::GetInt("PlayerVehicle", -99), c.stored); // the stored value is kept
+    }
+}
+
+TEST_F(ProfileTest, TheChosenSceneIsAlwaysAGameplayScene) {
+    // 0 is the first scene and 1 the main menu; gameplay scenes are 2 and later.
+    struct Case {
+        int stored;
+        int expected;
+        bool warns;
+    };
+    const Case cases[] = {{1, 2, true}, {0, 2, true}, {-4, 2, true}, {2, 2, false}, {3, 3, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
+        log.Clear();
+        SK_API::SetScene(c.stored);
+        EXPECT_EQ(SK_API::GetScene(), c.expected);
+        EXPECT_EQ(log.Contains(engine::LogLevel::Warning, "not a gameplay scene"), c.warns) << log.Dump();
     }
 }
 

@@ -2,11 +2,13 @@
 
 #include "core/SK_API.h"
 #include "core/SK_HudBuilder.h"
+#include "core/SK_Numbers.h"
 #include "core/SK_PlayerManager.h"
 #include "core/SK_UICanvasManager.h"
 #include "platform/audio/AudioListener.h"
 #include "platform/carkit/CarBuilder.h"
 #include "platform/carkit/CarController.h"
+#include "platform/carkit/VehicleLights.h"
 #include "platform/carkit/VehicleSceneManager.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Random.h"
@@ -65,6 +67,7 @@ protected:
             carkit::CarBuilder::Build(root);
             root.AddComponent<net::NetworkView>();
             root.AddComponent<SK_PlayerManager>();
+            engine::GameObject::Create("Lights", &root.transform()).AddComponent<carkit::VehicleLights>();
         });
         engine->RegisterScene(2, "GameScene", [this](engine::Scene&) { BuildScene(); });
         engine->CreateObject("AddressablesManager").AddComponent<Orvanta::AddressablesManager>();
@@ -110,6 +113,7 @@ protected:
         object.AddComponent<net::NetworkView>();
         auto& m = object.AddComponent<SK_GameplayManager>();
         if (withSpawnPoints) m.spawnPoints = {&spawn0.transform(), &spawn1.transform()};
+        m.isNight = isNight;
         m._leaderboardButton = &leaderboard;
     }
     ScriptedClient& UseScriptedClient(bool connected, bool inRoom) {
@@ -145,6 +149,7 @@ protected:
     gameplay_testing::ManualUploads uploads;
     int voiceDisconnects = 0;
     bool withSpawnPoints = true;
+    bool isNight = false;
     std::vector<std::string> order;
 
 private:
@@ -267,14 +272,24 @@ TEST_F(GameplaySceneTest, APassedOnlineCheckSpawnsOnlineAndShowsTheVehicleButton
     EXPECT_TRUE(ShownButton(hud->_exitVehicleButton));
 }
 
-TEST_F(GameplaySceneTest, WithoutSpawnPointsTheRaceStartsWithoutACarAndNothingBreaks) {
+TEST_F(GameplaySceneTest, WithoutSpawnPointsTheRaceRunsWithoutACar) {
     withSpawnPoints = false;
     SK_GameplayManager& m = Start();
     EXPECT_FALSE(m.currentPlayerCar);
     EXPECT_TRUE(log.Contains(LogLevel::Error, "no spawn point")) << log.Dump();
+    EXPECT_EQ(order, (std::vector<std::string>{"started"})) << "no car, so none announced";
+    const float timer = m.currentTimer;
+    Frames(30);
+    EXPECT_NEAR(m.currentTimer - timer, 0.5f, 1e-3f);
+    const int coins = SK_API::GetCoins();
     m.Pause();
+    EXPECT_TRUE(m.paused);
     m.FinishRace();
+    EXPECT_FALSE(m.raceStarted);
     Frames(2);
+    EXPECT_EQ(SK_API::GetCoins(), coins);
+    EXPECT_TRUE(uploads.calls.empty()) << "nothing banked, nothing owed";
+    EXPECT_EQ(order, (std::vector<std::string>{"started", "paused"})) << "no car, no race-end totals";
 }
 
 // ---------------------------------------------------------------- banking and the leaderboard
@@ -305,6 +320,7 @@ TEST_F(GameplaySceneTest, LeaderboardAccountingTable) {
          {{S::BankPoints, 100.0f}, {S::Pause}, {S::Pause}, {S::Succeed, 0}}, {100}, 0.0f, false},
         {"a failure keeps the sum for the next trigger",
          {{S::BankPoints, 80.0f}, {S::Pause}, {S::Fail, 0}, {S::Pause}}, {80, 80}, 80.0f, true},
+        {"nothing owed, nothing sent", {{S::Pause}, {S::Pause}, {S::BankPoints, 0.4f}, {S::Pause}}, {}, 0.4f, false},
         {"a failure with a queued trigger sends the sum again at once",
          {{S::BankPoints, 80.0f}, {S::Pause}, {S::Pause}, {S::Fail, 0}}, {80, 80}, 80.0f, true},
     };
@@ -336,6 +352,66 @@ TEST_F(GameplaySceneTest, BankingCreditsTheProfileWithWholeCoinsAndPoints) {
     EXPECT_EQ(SK_API::GetCoins(), coins + 4);
     EXPECT_NEAR(m.DrifintPointsForLeaderboard, 170.9f, 1e-3f);
     EXPECT_FLOAT_EQ(m.currentPlayerCar->totalDriftPoints, 170.9f);
+}
+
+TEST_F(GameplaySceneTest, AFloatSumWithinErrorOfAWholeNumberIsCreditedAsIt) {
+    // 2.4 s of scoring at 10 coins/s, frame by frame as the scorer adds it.
+    float coins = 0.0f;
+    for (int frame = 0; frame < 144; ++frame) coins += (1.0f / 60.0f) * 10.0f;
+    ASSERT_NE(coins, 24.0f) << "the sum this guards against";
+    ASSERT_NEAR(coins, 24.0f, 1e-3f);
+    struct Case {
+        float value;
+        int credited;
+    };
+    const Case cases[] = {{coins, 24}, {23.99998f, 24}, {3314.9998f, 3315}, {23.9f, 23}, {23.5f, 23},
+                          {0.0004f, 0},  {2.0001f, 2},   {-0.0f, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        EXPECT_EQ(SK_Numbers::Credit(c.value), c.credited);
+    }
+    SK_GameplayManager& m = Start();
+    const int before = SK_API::GetCoins();
+    Bank(m, 480.0f, coins);
+    EXPECT_EQ(SK_API::GetCoins(), before + 24);
+}
+
+TEST_F(GameplaySceneTest, TheHudShowsTheCoinsAndPointsTheProfileWasCredited) {
+    SK_GameplayManager& m = Start();
+    const int coins = SK_API::GetCoins();
+    // Fractions that a rounding of the float sums would show one higher than the credits.
+    Bank(m, 150.7f, 3.9f);
+    Bank(m, 20.6f, 1.6f);
+    Bank(m, 1000.6f, 0.6f);
+    const int creditedCoins = SK_API::GetCoins() - coins;
+    const int creditedPoints = SK_API::GetDriftPoints();
+    EXPECT_EQ(creditedCoins, 4);
+    EXPECT_EQ(creditedPoints, 1170);
+    SK_UICanvasManager* hud = SK_UICanvasManager::Instance();
+    ASSERT_NE(hud, nullptr);
+    Frames(1);
+    EXPECT_EQ(hud->currentCoins->text(), std::to_string(creditedCoins));
+    for (const auto& label : hud->totalPointsText) EXPECT_EQ(label->text(), std::to_string(creditedPoints));
+    // The race end adds the pending drift to both alike.
+    m.currentPlayerCar->currentDriftPoints = 10.7f;
+    m.currentPlayerCar->currentDriftCoins = 0.9f;
+    m.FinishRace();
+    EXPECT_EQ(SK_API::GetDriftPoints(), 1180);
+    EXPECT_EQ(SK_API::GetCoins() - coins, 4);
+    for (const auto& label : hud->totalPointsText) EXPECT_EQ(label->text(), "1180");
+    for (const auto& label : hud->totalAwardText) EXPECT_EQ(label->text(), "4 $");
+}
+
+TEST_F(GameplaySceneTest, AtNightTheSpawnedCarHasItsLowBeamsOn) {
+    for (bool night : {true, false}) {
+        SCOPED_TRACE(night);
+        isNight = night;
+        SK_GameplayManager& m = Start();
+        ASSERT_TRUE(m.currentPlayerCar);
+        auto* lights = m.currentPlayerCar->CarController()->lights();
+        ASSERT_NE(lights, nullptr);
+        EXPECT_EQ(lights->lowBeamHeadLightsOn, night);
+    }
 }
 
 TEST_F(GameplaySceneTest, PauseTogglesAndReportsButTimeRunsOn) {
@@ -410,6 +486,12 @@ TEST_F(GameplaySceneTest, OnlineQuitLeavesTheRoomUploadsThePendingDriftAndTheCal
     client.RaiseDisconnected(net::DisconnectCause::ClientRequested);
     EXPECT_EQ(client.levelsLoaded, (std::vector<int>{0, 0}));
     EXPECT_EQ(voiceDisconnects, 2);
+
+    // Nothing pending: nothing is sent.
+    uploads.calls.clear();
+    m.currentPlayerCar->currentDriftPoints = 0.0f;
+    m.Quit();
+    EXPECT_TRUE(uploads.calls.empty());
 }
 
 TEST_F(GameplaySceneTest, RestartReloadsTheSceneWithAFreshRace) {

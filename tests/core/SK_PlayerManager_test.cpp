@@ -384,7 +384,7 @@ TEST_F(ScorerTest, AWrongTypedValueStopsTheReadAndNothingOfTheSegmentIsTaken) {
     EXPECT_EQ(scorer->nickName, "old");
     EXPECT_EQ(scorer->n_currentDriftPoints, 5.0f);
     EXPECT_EQ(scorer->n_totalDriftPoints, 6.0f);
-    EXPECT_TRUE(log.Contains(LogLevel::Error, "drift score stream cannot be read")) << log.Dump();
+    EXPECT_TRUE(log.Contains(LogLevel::Warning, "drift score stream cannot be read")) << log.Dump();
 }
 
 TEST_F(ScorerTest, PointsOrNicknamesOutOfRangeFromAStreamAreRejected) {
@@ -400,14 +400,17 @@ TEST_F(ScorerTest, PointsOrNicknamesOutOfRangeFromAStreamAreRejected) {
         {"huge", "p", 1.0f, 2.0e9f},
         {"a nickname too long", std::string(SK_PlayerManager::kMaxNickNameBytes + 1, 'x'), 1.0f, 1.0f},
     };
+    int sender = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        net::MessageInfo from;
+        from.senderActor = ++sender; // each peer's first fault is logged in full
         scorer->nickName = "kept";
         scorer->n_currentDriftPoints = 5.0f;
         scorer->n_totalDriftPoints = 6.0f;
         log.Clear();
         auto stream = net::StateStream::ForReading({net::Value(c.nick), net::Value(c.pending), net::Value(c.banked)});
-        scorer->OnPhotonSerializeView(stream, {});
+        scorer->OnPhotonSerializeView(stream, from);
         EXPECT_EQ(scorer->nickName, "kept");
         EXPECT_EQ(scorer->n_currentDriftPoints, 5.0f);
         EXPECT_EQ(scorer->n_totalDriftPoints, 6.0f);
@@ -418,6 +421,37 @@ TEST_F(ScorerTest, PointsOrNicknamesOutOfRangeFromAStreamAreRejected) {
          net::Value(SK_PlayerManager::kMaxStreamPoints)});
     scorer->OnPhotonSerializeView(ok, {});
     EXPECT_EQ(scorer->n_totalDriftPoints, SK_PlayerManager::kMaxStreamPoints);
+}
+
+TEST_F(ScorerTest, APeerThatSendsBadPointsEveryTickIsLoggedOnceAndThenCounted) {
+    auto tick = [&](int sender, float pending) {
+        net::MessageInfo from;
+        from.senderActor = sender;
+        auto stream = net::StateStream::ForReading({net::Value(std::string("p")), net::Value(pending), net::Value(1.0f)});
+        scorer->OnPhotonSerializeView(stream, from);
+    };
+    auto warnings = [&](const std::string& text) {
+        int n = 0;
+        for (const auto& line : log.lines()) n += line.level == LogLevel::Warning && line.text.find(text) != std::string::npos;
+        return n;
+    };
+    log.Clear();
+    for (int i = 0; i < 100; ++i) tick(4, kNaN); // two seconds of ticks
+    EXPECT_EQ(warnings("from the stream ignored"), 1) << log.Dump();
+    EXPECT_EQ(warnings("rejected 10 times"), 1) << log.Dump();
+    EXPECT_EQ(warnings("rejected 100 times"), 1) << log.Dump();
+    EXPECT_EQ(log.lines().size(), 3u) << log.Dump();
+    // Another peer, or another fault of the same peer, is news.
+    tick(5, kNaN);
+    EXPECT_EQ(warnings("from the stream ignored"), 2) << log.Dump();
+    auto wrongType = net::StateStream::ForReading({net::Value(std::int32_t{1})});
+    net::MessageInfo from;
+    from.senderActor = 4;
+    scorer->OnPhotonSerializeView(wrongType, from);
+    EXPECT_EQ(warnings("cannot be read"), 1) << log.Dump();
+    // Good values are still taken between the bad ones.
+    tick(4, 12.0f);
+    EXPECT_EQ(scorer->n_currentDriftPoints, 12.0f);
 }
 
 // ---------------------------------------------------------------- the assist forces

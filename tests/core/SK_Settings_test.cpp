@@ -58,9 +58,13 @@ protected:
     testing_support::LogCapture log;
 };
 
-TEST_F(ShippedAssetsTest, TheTuningIsTheDefaultTable) {
+TEST_F(ShippedAssetsTest, TheTuningIsTheDefaultTableWithThePropsLayerIgnored) {
     const SK_Settings& shipped = SK_Settings::Instance();
-    EXPECT_EQ(json::Write(shipped, json::Style::Pretty), json::Write(SK_Settings(), json::Style::Pretty));
+    // The scene's crates and bollards are on "Props": brushing one must not wipe a drift.
+    EXPECT_EQ(shipped.ignoreLayers, (std::vector<std::string>{"Props"}));
+    SK_Settings expected;
+    expected.ignoreLayers = {"Props"};
+    EXPECT_EQ(json::Write(shipped, json::Style::Pretty), json::Write(expected, json::Style::Pretty));
     EXPECT_EQ(&SK_Settings::Instance(), &shipped); // loaded once
     EXPECT_TRUE(log.lines().empty()) << log.Dump();
 }

@@ -76,7 +76,8 @@ TEST_F(SK_UICanvasManagerTest, DrawsNothingUntilTheLocalCarIsAnnounced) {
 TEST_F(SK_UICanvasManagerTest, ShowsTheLiveDriftValuesAfterEveryFrame) {
     // The settings' drift time is 1.5 s.
     struct Case {
-        float pending, pendingCoins, bankedCoins;
+        float pending, pendingCoins;
+        int creditedCoins;
         int multiplier;
         float driftTime, timer;
         const char *points, *coins, *mp;
@@ -84,15 +85,15 @@ TEST_F(SK_UICanvasManagerTest, ShowsTheLiveDriftValuesAfterEveryFrame) {
         bool accruing;
         const char* clock;
     } cases[] = {
-        {0.5f, 7.0f, 3.5f, 1, 0.0f, 0.0f, "1", "4", "1 X", 0.0f, false, "00:00:00"},
-        {2.5f, 0.0f, 0.49f, 2, 0.75f, 59.999f, "3", "0", "2 X", 0.5f, false, "00:59:99"},
-        {1234.5f, 0.0f, 12.5f, 3, 1.5f, 75.5f, "1235", "13", "3 X", 1.0f, false, "01:15:50"},
-        {20000.0f, 1.0f, 2.0f, 10, 2.0f, 3725.25f, "20000", "2", "10 X", 1.0f, true, "62:05:25"},
-        {-0.5f, 0.0f, -2.5f, 1, 1.6f, -1.0f, "-1", "-3", "1 X", 1.0f, true, ""},
+        {0.5f, 7.0f, 4, 1, 0.0f, 0.0f, "1", "4", "1 X", 0.0f, false, "00:00:00"},
+        {2.5f, 0.0f, 0, 2, 0.75f, 59.999f, "3", "0", "2 X", 0.5f, false, "00:59:99"},
+        {1234.5f, 0.0f, 13, 3, 1.5f, 75.5f, "1235", "13", "3 X", 1.0f, false, "01:15:50"},
+        {20000.0f, 1.0f, 2, 10, 2.0f, 3725.25f, "20000", "2", "10 X", 1.0f, true, "62:05:25"},
+        {-0.5f, 0.0f, -3, 1, 1.6f, -1.0f, "-1", "-3", "1 X", 1.0f, true, ""},
         // Values no scorer should reach still show without harm.
-        {kNaN, 0.0f, kInf, 1, kNaN, kNaN, "NaN", "Infinity", "1 X", 0.0f, false, "00:00:00"},
-        {FLT_MAX, 0.0f, 1e20f, 1, kInf, 0.0f, "340282346638528859811704183484516925440", "100000002004087734272", "1 X",
-         1.0f, true, "00:00:00"},
+        {kNaN, 0.0f, 2147483647, 1, kNaN, kNaN, "NaN", "2147483647", "1 X", 0.0f, false, "00:00:00"},
+        {FLT_MAX, 0.0f, 0, 1, kInf, 0.0f, "340282346638528859811704183484516925440", "0", "1 X", 1.0f, true,
+         "00:00:00"},
     };
     SK_GameplayManager::OnRaceStarted.Raise();
     auto& car = Scorer();
@@ -101,13 +102,13 @@ TEST_F(SK_UICanvasManagerTest, ShowsTheLiveDriftValuesAfterEveryFrame) {
         SCOPED_TRACE(testing::Message() << "pending " << c.pending << ", drift time " << c.driftTime);
         car.currentDriftPoints = c.pending;
         car.currentDriftCoins = c.pendingCoins;
-        car.totalDriftCoins = c.bankedCoins;
+        car.creditedDriftCoins = c.creditedCoins;
         car.currentMP = c.multiplier;
         car.totalDriftTime = c.driftTime;
         manager->currentTimer = c.timer;
         Frames(1);
         EXPECT_EQ(Text("GamePlayPanel/CurrentPointsPanel/CurrentPoints"), c.points);
-        EXPECT_EQ(Text("GamePlayPanel/CurrentCoins"), c.coins) << "the coins banked in this race";
+        EXPECT_EQ(Text("GamePlayPanel/CurrentCoins"), c.coins) << "the coins credited in this race";
         EXPECT_EQ(Text("GamePlayPanel/CurrentMP"), c.mp);
         EXPECT_FLOAT_EQ(hud->comboSlider->value(), c.fill);
         EXPECT_EQ(Shown(hud->currentPointsPanel), c.accruing);
@@ -148,6 +149,7 @@ TEST_F(SK_UICanvasManagerTest, PauseTogglesTheOptionsPanelWhileTheValuesKeepUpda
 TEST_F(SK_UICanvasManagerTest, ABankedDriftPopsUpTheCarsTotal) {
     auto& car = Scorer();
     car.totalDriftPoints = 1520.5f;
+    car.creditedDriftPoints = 1521;
     car.currentDriftPoints = 999.0f; // still set while the event runs; not part of the total
     auto* animator = hud->totalPointsPanel->GetComponent<SK_UIAnimator>();
     ASSERT_NE(animator, nullptr);
@@ -177,10 +179,9 @@ TEST_F(SK_UICanvasManagerTest, TheRaceEndFillsTheTotalsAndStartsTheirAnimations)
     }
     hud->gameOverPanel->AddComponent<MessageRecorder>().journal = &journal;
     auto& car = Scorer();
-    car.totalDriftPoints = 1000.25f;
-    car.currentDriftPoints = 0.25f;
-    car.totalDriftCoins = 40.5f;
-    car.currentDriftCoins = 2.0f;
+    // What the profile got for the race, pending drift included.
+    car.creditedDriftPoints = 1001;
+    car.creditedDriftCoins = 43;
     car.totalDriftDistance = 321.5f;
     SK_GameplayManager::OnRaceStarted.Raise();
     SK_GameplayManager::OnRaceFinished.Raise(car);

@@ -58,11 +58,17 @@ TEST_F(SK_UIFadeTest, TheTimerRunsOnScaledTime) {
     EXPECT_FLOAT_EQ(group->alpha(), 1.0f);
 }
 
-TEST_F(SK_UIFadeTest, WorksWithoutAGroup) {
-    auto& bare = engine::GameObject::Create("Bare");
-    bare.AddComponent<SK_UIFade>();
-    Seconds(1.5f);
-    EXPECT_FALSE(bare.GetComponent<SK_UIFade>()->canvasGroup);
+TEST_F(SK_UIFadeTest, AFadeGivenAnotherObjectsGroupFadesThatGroup) {
+    auto& label = engine::GameObject::Create("Label");
+    label.SetActive(false);
+    auto& fade = label.AddComponent<SK_UIFade>();
+    fade.canvasGroup = group; // the panel's, set in the scene
+    group->SetAlpha(0.6f);
+    label.SetActive(true);
+    EXPECT_FLOAT_EQ(group->alpha(), kFirstStep) << "starts again from 0";
+    Seconds(1.1f);
+    EXPECT_FLOAT_EQ(group->alpha(), 1.0f);
+    EXPECT_EQ(label.GetComponent<ui::CanvasGroup>(), nullptr) << "none was added to its own object";
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
 #include "platform/text/Shaping.h"
+#include "platform/ui/Text.h"
 #include "platform/ui/UiDriver.h"
 #include "tests/support/EngineFixture.h"
 
@@ -88,14 +89,30 @@ TEST_F(SK_UIInformerTest, ArabicIsShapedForTheLabelAndLatinShowsAsGiven) {
     EXPECT_EQ(Shown(), "NO ANY ACTIVE ROOMS FOR MATCHMAKING\nCREATING A NEW ROOM");
 }
 
-TEST_F(SK_UIInformerTest, ABannerWithoutLabelOrAnimatorStillTakesMessages) {
-    auto& object = engine::GameObject::Create("Bare");
-    auto& banner = object.AddComponent<SK_UIInformer>();
+TEST_F(SK_UIInformerTest, ABannerMissingItsLabelOrItsAnimatorDoesTheOtherStep) {
+    // Only an animator: the trigger still fires.
+    auto& silent = engine::GameObject::Create("Silent");
+    auto& animator = silent.AddComponent<SK_UIAnimator>();
+    auto& onlyAnimator = silent.AddComponent<SK_UIInformer>();
+    onlyAnimator.animator = &animator;
     Frames(1);
-    ASSERT_EQ(SK_UIInformer::Instance.Get(), &banner);
-    banner.Info("hello");
-    Seconds(2.5f);
-    EXPECT_FALSE(banner.infoText);
+    ASSERT_EQ(SK_UIInformer::Instance.Get(), &onlyAnimator);
+    onlyAnimator.Info("hello");
+    EXPECT_EQ(animator.TriggerCount("Info"), 1);
+    EXPECT_FALSE(onlyAnimator.infoText);
+
+    // Only a label (its own object's): shown, then cleared after 2 seconds.
+    engine::Engine::Destroy(&silent);
+    Frames(1);
+    auto& plain = engine::GameObject::Create("Plain");
+    auto& label = plain.AddComponent<ui::Text>("");
+    auto& onlyLabel = plain.AddComponent<SK_UIInformer>();
+    Frames(1);
+    ASSERT_EQ(SK_UIInformer::Instance.Get(), &onlyLabel);
+    onlyLabel.Info("shown");
+    EXPECT_EQ(label.text(), "shown");
+    Seconds(2.1f);
+    EXPECT_EQ(label.text(), "");
 }
 
 TEST_F(SK_UIInformerTest, ABannerInsideAScreenIsNotKeptWithIt) {

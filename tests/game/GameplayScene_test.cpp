@@ -1,6 +1,8 @@
 #include "game/GameplayScene.h"
 
 #include "core/SK_API.h"
+#include "core/SK_GameplayManager.h"
+#include "shell/AddressablesManager.h"
 #include "core/SK_UICanvasManager.h"
 #include "game/Layers.h"
 #include "core/SK_CheckOutOfBounds.h"
@@ -22,6 +24,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -45,7 +51,9 @@ using GameplaySceneTest = GameTest;
 
 TEST_F(GameplaySceneTest, TheSceneHoldsEveryObjectTheRaceNeeds) {
     LoadGameplayScene();
-    EXPECT_EQ(engine->GetActiveScene().name(), GameplayScene::kName);
+    // The name the shell's push message guard knows.
+    EXPECT_EQ(engine->GetActiveScene().name(), "GameScene");
+    EXPECT_EQ(engine->GetActiveScene().name(), game::GameplaySceneName());
     EXPECT_EQ(engine->GetActiveScene().buildIndex(), game::GameplaySceneIndex);
 
     for (const char* path :
@@ -193,6 +201,23 @@ TEST_F(GameplaySceneTest, AnOfflineRaceStartsWithTheProfilesCarAtTheFirstSpawnPo
     EXPECT_NEAR(car.transform().position().y, 0.0f, 0.1f);
 }
 
+TEST_F(GameplaySceneTest, ARaceIsRunningFromItsStartToItsEndOrTheSceneLeft) {
+    EXPECT_FALSE(game::IsRaceRunning());
+    LoadGameplayScene();
+    EXPECT_FALSE(game::IsRaceRunning()) << "the start waits a second";
+    StartRace();
+    EXPECT_TRUE(game::IsRaceRunning());
+    EXPECT_TRUE(Orvanta::RaceState::IsRaceRunning()) << "what the shell asks";
+    Manager().FinishRace();
+    EXPECT_FALSE(game::IsRaceRunning());
+    StartRace();
+    EXPECT_TRUE(game::IsRaceRunning());
+    engine->LoadScene(std::string(Orvanta::AddressablesManager::MAIN_MENU_SCENE_ADDRESS));
+    Frames(2);
+    ASSERT_EQ(SK_GameplayManager::Instance(), nullptr);
+    EXPECT_FALSE(game::IsRaceRunning());
+}
+
 TEST_F(GameplaySceneTest, ACarThatLeavesTheBlockIsPutBackAtTheFirstSpawnPoint) {
     SK_PlayerManager& car = StartRace();
     carkit::CarController& controller = *car.CarController();
@@ -218,10 +243,15 @@ TEST_F(GameplaySceneTest, AnythingButAPlayersCarIsLeftWhereItFalls) {
 }
 
 // A car sent at 50 km/h at a part of the block while a drift is pending.
+// The tuning is the shipped asset.
 class CrashTest : public GameTest {
 protected:
     CrashTest() {
-        assets.Write("SK_Settings", R"({"ignoreLayers":["Props"]})");
+        const char* source = std::getenv("DS_SOURCE_DIR");
+        std::ifstream shipped(std::filesystem::path(source ? source : ".") / "game" / "assets" / "SK_Settings.json");
+        std::stringstream text;
+        text << shipped.rdbuf();
+        assets.Write("SK_Settings", text.str());
         assets.Write("SK_PlayerCars", R"({"playerCars":[{"car":"Player Cars/Sandviper","price":0}]})");
     }
 
@@ -264,6 +294,33 @@ TEST_F(CrashTest, AWallHitDropsThePendingPointsAndKeepsTheCoins) {
     EXPECT_EQ(pendingPoints, 0.0f);
     EXPECT_EQ(pendingCoins, 20.0f);
     EXPECT_EQ(SK_API::GetCoins(), coinsBefore);
+}
+
+TEST_F(CrashTest, CoinsAWallHitLeftPendingAreCreditedWhenTheRaceIsLeft) {
+    struct Case {
+        const char* name;
+        void (*leave)(SK_GameplayManager&);
+    };
+    const Case cases[] = {
+        {"quit", [](SK_GameplayManager& m) { m.Quit(); }},
+        {"restart", [](SK_GameplayManager& m) { m.RestartRace(); }},
+        {"finish", [](SK_GameplayManager& m) { m.FinishRace(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        hit = false;
+        HitWithPendingDrift("Environment/Walls/Plaza North East");
+        ASSERT_TRUE(hit);
+        ASSERT_EQ(pendingCoins, 20.0f);
+        ASSERT_EQ(SK_API::GetCoins(), coinsBefore);
+        SK_GameplayManager& m = Manager();
+        c.leave(m);
+        EXPECT_EQ(SK_API::GetCoins(), coinsBefore + 20);
+        // Once only, whatever else ends the race afterwards.
+        m.FinishRace();
+        Frames(2);
+        EXPECT_EQ(SK_API::GetCoins(), coinsBefore + 20);
+    }
 }
 
 TEST_F(CrashTest, APropOnAnIgnoredLayerLeavesTheDriftStanding) {
