@@ -27,7 +27,7 @@ protected:
     explicit HudTest(bool runManager = false) {
         assets.Write("SK_Settings", R"({"driftTime":1.5})");
         prefs::Prefs::Use(std::make_unique<prefs::MemoryPreferenceStore>());
-        engine->RegisterScene(2, "GameplayScene", [runManager](engine::Scene&) {
+        engine->RegisterScene(2, "GameScene", [runManager](engine::Scene&) {
             auto& object = engine::GameObject::Create("GameplayManager");
             object.AddComponent<SK_GameplayManager>().SetEnabled(runManager);
             core::BuildGameplayHud(nullptr);

@@ -21,7 +21,7 @@ protected:
         // Scene 0 holds the first banner; the main menu (1) brings another one each time it loads.
         engine->RegisterScene(0, "FirstScene", [](engine::Scene&) { core::BuildMessageBanner(); });
         engine->RegisterScene(1, "Main Menu", [](engine::Scene&) { core::BuildMessageBanner(); });
-        engine->RegisterScene(2, "GameplayScene", [](engine::Scene&) {});
+        engine->RegisterScene(2, "GameScene", [](engine::Scene&) {});
     }
     ~SK_UIInformerTest() override { SK_UIInformer::Instance.Reset(); }
 
