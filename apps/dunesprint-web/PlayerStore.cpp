@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <array>
 #include <cstdint>
 #include <cstdio>
@@ -84,17 +85,25 @@ std::optional<std::string> RandomToken() {
 
 std::unique_ptr<PlayerStore> PlayerStore::Open(const std::string& path, std::string& error) {
     if (path != ":memory:") {
-        // Tokens are credentials: the file is created for its owner only.
-        const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        // Tokens are credentials: the file is for its owner only. The mode is set on what was opened,
+        // and a link is never followed, so no other file can be made the database or have its mode changed.
+        const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
         if (fd < 0) {
-            error = "cannot open " + path;
+            error = errno == ELOOP ? path + " is a symbolic link; give the database's own path" : "cannot open " + path;
+            return nullptr;
+        }
+        struct stat info {};
+        if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+            ::close(fd);
+            error = path + " is not a regular file";
             return nullptr;
         }
         ::fchmod(fd, 0600);
         ::close(fd);
     }
     sqlite3* db = nullptr;
-    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX;
+    // NOFOLLOW again: the path could have been swapped for a link since.
+    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX | SQLITE_OPEN_NOFOLLOW;
     if (sqlite3_open_v2(path.c_str(), &db, flags, nullptr) != SQLITE_OK) {
         error = db ? sqlite3_errmsg(db) : "out of memory";
         sqlite3_close(db);
@@ -135,9 +144,10 @@ std::optional<std::string> PlayerStore::SignIn(const std::string& deviceId) {
 std::optional<std::int64_t> PlayerStore::FindPlayer(std::string_view token) {
     if (token.empty()) return std::nullopt;
     std::lock_guard lock(_mutex);
-    Statement find(_db, "SELECT id FROM players WHERE token = ?1");
+    Statement find(_db, "SELECT id, token FROM players WHERE token = ?1");
     find.Bind(1, token);
-    if (find.Step() == SQLITE_ROW) return find.Int(0);
+    // SQL text comparison stops at an embedded NUL: the stored token must equal the one given byte for byte.
+    if (find.Step() == SQLITE_ROW && find.Text(1) == token) return find.Int(0);
     return std::nullopt;
 }
 

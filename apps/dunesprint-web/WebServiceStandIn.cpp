@@ -1,5 +1,6 @@
 #include "apps/dunesprint-web/WebServiceStandIn.h"
 
+#include "apps/dunesprint-web/ElasticTaskQueue.h"
 #include "apps/dunesprint-web/PlayerStore.h"
 
 #include <httplib.h>
@@ -10,6 +11,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <iterator>
 #include <limits>
 #include <optional>
 #include <thread>
@@ -21,6 +23,7 @@ namespace {
 using Json = nlohmann::ordered_json;
 
 constexpr std::size_t kMaxTextBytes = 256;  // device identifiers and names
+constexpr std::size_t kMaxWorkers = 256;    // connections served at once
 
 void Reply(httplib::Response& res, int status, const Json& body) {
     res.status = status;
@@ -71,14 +74,31 @@ std::optional<std::string> TextMember(const std::string& body, const char* name,
     return text;
 }
 
-// "bearer <token>" (the scheme in any case) to the token; empty when malformed.
+// "bearer <token>" (the scheme in any case) to the token; empty when malformed. The token is all that
+// follows the one blank and must be visible ASCII throughout: a NUL and a tail, or any other white
+// space, make it another token. (Blanks and tabs around the whole value are not part of it in HTTP
+// and are gone before it gets here.)
 std::string_view BearerToken(const std::string& header) {
     constexpr std::string_view kScheme = "bearer ";
     if (header.size() <= kScheme.size()) return {};
     for (std::size_t i = 0; i < kScheme.size(); ++i) {
         if (std::tolower(static_cast<unsigned char>(header[i])) != kScheme[i]) return {};
     }
-    return std::string_view(header).substr(kScheme.size());
+    const std::string_view token = std::string_view(header).substr(kScheme.size());
+    for (char c : token)
+        if (c < 0x21 || c > 0x7E) return {};
+    return token;
+}
+
+// A body is read only when its length is known beforehand, so the cap holds for every request: the
+// library caps a declared length but reads a chunked body, or one that runs to the end of the
+// connection, without limit.
+bool RefuseBodyOfUnknownLength(const httplib::Request& req, httplib::Response& res) {
+    const bool mayHaveBody = req.method == "POST" || req.method == "PUT" || req.method == "PATCH" ||
+                             req.method == "DELETE";
+    if (!req.has_header("Transfer-Encoding") && (!mayHaveBody || req.has_header("Content-Length"))) return false;
+    ReplyError(res, 411, "a request body needs Content-Length");
+    return true;
 }
 
 } // namespace
@@ -92,8 +112,10 @@ struct WebServiceStandIn::Impl {
 
     // The signed-in player, or a 401 answer already written.
     std::optional<std::int64_t> Authorize(const httplib::Request& req, httplib::Response& res) {
-        const std::string header = req.get_header_value("Authorization");
-        if (auto player = store->FindPlayer(BearerToken(header))) return player;
+        // The value as received: the library's own getter stops at a NUL inside it. One header only.
+        const auto [first, end] = req.headers.equal_range("Authorization");
+        const bool single = first != end && std::next(first) == end;
+        if (auto player = single ? store->FindPlayer(BearerToken(first->second)) : std::nullopt) return player;
         ReplyError(res, 401, "unauthorized");
         return std::nullopt;
     }
@@ -159,11 +181,18 @@ struct WebServiceStandIn::Impl {
             ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
         });
         server.set_payload_max_length(options.maxBodyBytes);
+        server.set_pre_routing_handler([](const httplib::Request& req, httplib::Response& res) {
+            return RefuseBodyOfUnknownLength(req, res) ? httplib::Server::HandlerResponse::Handled
+                                                       : httplib::Server::HandlerResponse::Unhandled;
+        });
         server.set_read_timeout(5, 0);
         server.set_write_timeout(5, 0);
         // One request per connection: an idle kept-alive connection would hold stop() for the
-        // whole read time-out.
+        // whole read time-out. A connection that sends nothing is closed after a second, and waits
+        // on a worker of its own meanwhile.
         server.set_keep_alive_max_count(1);
+        server.set_keep_alive_timeout(1);
+        server.new_task_queue = [] { return new ElasticTaskQueue(kMaxWorkers); };
         server.Post("/api/authenticate", [this](const auto& req, auto& res) { Authenticate(req, res); });
         server.Post("/api/change_name", [this](const auto& req, auto& res) { ChangeName(req, res); });
         server.Get("/api/leaderboard", [this](const auto& req, auto& res) { Leaderboard(req, res); });

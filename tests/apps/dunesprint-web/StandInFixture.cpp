@@ -2,6 +2,12 @@
 
 #include <nlohmann/json.hpp>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <stdexcept>
 
@@ -59,6 +65,56 @@ Answer ServiceClient::Post(const std::string& path, const std::string& body,
 
 Answer ServiceClient::Get(const std::string& path, const std::optional<std::string>& authorization) {
     return ToAnswer(_client.Get(path.c_str(), HeadersFor(authorization, true)));
+}
+
+namespace {
+
+int ConnectTo(int port) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return -1;
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+} // namespace
+
+std::string RawExchange(int port, const std::string& request, int timeoutMs) {
+    const int fd = ConnectTo(port);
+    if (fd < 0) return {};
+    std::size_t sent = 0;
+    while (sent < request.size()) {
+        const auto n = ::send(fd, request.data() + sent, request.size() - sent, MSG_NOSIGNAL);
+        if (n <= 0) break;  // the server stopped reading and closed
+        sent += static_cast<std::size_t>(n);
+    }
+    std::string answer;
+    char buffer[4096];
+    pollfd readable{fd, POLLIN, 0};
+    while (::poll(&readable, 1, timeoutMs) > 0) {
+        const auto n = ::recv(fd, buffer, sizeof buffer, 0);
+        if (n <= 0) break;
+        answer.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    return answer;
+}
+
+int RawStatus(const std::string& answer) {
+    if (answer.rfind("HTTP/1.", 0) != 0 || answer.size() < 12) return 0;
+    return std::atoi(answer.c_str() + 9);
+}
+
+IdleConnection::IdleConnection(int port) : _fd(ConnectTo(port)) {}
+
+IdleConnection::~IdleConnection() {
+    if (_fd >= 0) ::close(_fd);
 }
 
 StandInTest::StandInTest() { StartService(); }

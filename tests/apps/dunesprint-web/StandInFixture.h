@@ -41,6 +41,26 @@ private:
     httplib::Client _client;
 };
 
+// Sends `request` as raw bytes on a new connection to 127.0.0.1:port and reads the answer until the
+// server closes or `timeoutMs` passes without data. Returns the raw answer; empty when none came.
+// A send the server cuts short by closing is not an error: the answer may still be there.
+std::string RawExchange(int port, const std::string& request, int timeoutMs = 3000);
+// The status of a raw answer ("HTTP/1.1 411 ..." gives 411); 0 when there is none.
+int RawStatus(const std::string& answer);
+
+// A connection to 127.0.0.1:port that sends nothing; closed when destroyed.
+class IdleConnection {
+public:
+    explicit IdleConnection(int port);
+    ~IdleConnection();
+    IdleConnection(const IdleConnection&) = delete;
+    IdleConnection& operator=(const IdleConnection&) = delete;
+    bool connected() const { return _fd >= 0; }
+
+private:
+    int _fd = -1;
+};
+
 // A stand-in on a free port with its database in a fresh folder.
 class StandInTest : public ::testing::Test {
 protected:

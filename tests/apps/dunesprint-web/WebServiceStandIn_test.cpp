@@ -4,7 +4,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include <chrono>
+#include <cstdio>
 #include <fstream>
+#include <memory>
 #include <set>
 #include <string>
 #include <thread>
@@ -193,6 +196,9 @@ TEST_F(StandInTest, ProtectedCallsNeedAValidToken) {
         {"token without scheme", token},
         {"other scheme", "Basic " + token},
         {"token with a tail", Bearer(token) + "x"},
+        {"vertical tab after the token", Bearer(token) + "\v"},
+        {"form feed after the token", Bearer(token) + "\f"},
+        {"blank inside", "bearer  " + token},
     };
     const struct {
         const char* method;
@@ -215,6 +221,80 @@ TEST_F(StandInTest, ProtectedCallsNeedAValidToken) {
         }
     }
     EXPECT_EQ(client->Get("/api/leaderboard", Bearer(token)).status, 200);
+}
+
+TEST_F(StandInTest, ATokenFollowedByANulAndMoreIsRefused) {
+    // Sent raw: a client library would cut the header at the NUL itself.
+    const std::string token = client->SignIn("device-1");
+    struct Case {
+        const char* label;
+        std::string authorization;
+        int status;
+    } cases[] = {
+        {"exact", Bearer(token), 200},
+        {"NUL and more", Bearer(token) + std::string("\0more", 5), 401},
+        {"NUL at the end", Bearer(token) + std::string("\0", 1), 401},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const std::string answer = standintest::RawExchange(
+            service->Port(), "GET /api/leaderboard HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: " + c.authorization +
+                                 "\r\nConnection: close\r\n\r\n");
+        EXPECT_EQ(standintest::RawStatus(answer), c.status) << answer;
+    }
+}
+
+TEST_F(StandInTest, EveryBodyIsCappedChunkedOrNot) {
+    // A valid sign-in padded far beyond the cap: only the way it is framed differs.
+    const std::string body = R"({"udid":"device-1")" + std::string(1024 * 1024, ' ') + "}";
+    std::string chunked;
+    for (std::size_t at = 0; at < body.size(); at += 8192) {
+        const std::string piece = body.substr(at, 8192);
+        char size[16];
+        std::snprintf(size, sizeof size, "%zx", piece.size());
+        chunked += std::string(size) + "\r\n" + piece + "\r\n";
+    }
+    chunked += "0\r\n\r\n";
+    const std::string head = "POST /api/authenticate HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\n";
+    struct Case {
+        const char* label;
+        std::string request;
+    } cases[] = {
+        {"chunked", head + "Transfer-Encoding: chunked\r\n\r\n" + chunked},
+        {"with a length", head + "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body},
+        {"chunked with a length too", head + "Content-Length: 20\r\nTransfer-Encoding: chunked\r\n\r\n" + chunked},
+        {"no length, read to the end", head + "Connection: close\r\n\r\n" + body},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const std::string answer = standintest::RawExchange(service->Port(), c.request);
+        const int status = standintest::RawStatus(answer);
+        EXPECT_GE(status, 400) << answer.substr(0, 200);
+        EXPECT_LT(status, 500) << answer.substr(0, 200);
+        EXPECT_EQ(answer.find("\"results\""), std::string::npos) << "no sign-in over the cap";
+    }
+    // A small chunked body is refused the same way: its length is not known before it is read.
+    const std::string small = R"({"udid":"device-2"})";
+    const std::string answer = standintest::RawExchange(
+        service->Port(), head + "Transfer-Encoding: chunked\r\n\r\n" + "13\r\n" + small + "\r\n0\r\n\r\n");
+    EXPECT_EQ(standintest::RawStatus(answer), 411) << answer;
+    EXPECT_EQ(client->Get("/api/leaderboard", std::nullopt).status, 401) << "still serving";
+}
+
+TEST_F(StandInTest, IdleConnectionsDoNotStarveRealRequests) {
+    std::vector<std::unique_ptr<standintest::IdleConnection>> idle;
+    for (int i = 0; i < 60; ++i) {
+        idle.push_back(std::make_unique<standintest::IdleConnection>(service->Port()));
+        ASSERT_TRUE(idle.back()->connected());
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));  // every idle one reaches a worker
+    const std::string body = R"({"udid":"device-1"})";
+    const std::string answer = standintest::RawExchange(
+        service->Port(),
+        "POST /api/authenticate HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\nContent-Length: " +
+            std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body,
+        2000);
+    EXPECT_EQ(standintest::RawStatus(answer), 200) << "answered while 60 connections sat idle: " << answer;
 }
 
 TEST_F(StandInTest, UnknownPathsAndMethodsAre404) {
@@ -250,6 +330,24 @@ TEST(StandInStart, FailsCleanlyOnAFileThatIsNotADatabase) {
     const auto started = service.Start();
     EXPECT_FALSE(started.ok);
     EXPECT_NE(started.error.find("database"), std::string::npos) << started.error;
+}
+
+TEST(StandInStart, ADatabasePathThatIsALinkIsRefusedAndItsTargetLeftAlone) {
+    standintest::TempDir dir;
+    const auto target = dir.path() / "elsewhere";
+    std::ofstream(target) << "kept";
+    std::filesystem::permissions(target, std::filesystem::perms(0644));
+    const auto link = dir.path() / "players.db";
+    std::filesystem::create_symlink(target, link);
+    webservice::WebServiceStandIn service({.databasePath = link.string()});
+    const auto started = service.Start();
+    EXPECT_FALSE(started.ok);
+    EXPECT_NE(started.error.find("link"), std::string::npos) << started.error;
+    EXPECT_EQ(std::filesystem::status(target).permissions() & std::filesystem::perms::all, std::filesystem::perms(0644));
+    std::ifstream in(target);
+    std::string content;
+    in >> content;
+    EXPECT_EQ(content, "kept");
 }
 
 TEST(StandInStart, FailsCleanlyOnAPortInUse) {
