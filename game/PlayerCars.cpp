@@ -15,6 +15,7 @@
 #include "vehicle/VHX_GroundMaterials.h"
 #include "vehicle/VHX_Lod.h"
 #include "vehicle/VHX_WheelSlipParticles.h"
+#include "platform/render/Material.h"
 #include "vehicle/VehicleFitting.h"
 
 #include <algorithm>
@@ -107,6 +108,9 @@ void PlayerCars::FitCarComponents(engine::GameObject& car, const PlayerCarModel&
     fitting.spoilers = 2;
     fitting.sirens = 1;
     fitting.wheels = {"Stock", "Sport", "Mesh"};
+    fitting.decals = {render::Material::Make("Flames"), render::Material::Make("Stripes")};
+    fitting.neons = {render::Material::Make("Neon Blue", {0.1f, 0.4f, 1.0f, 1.0f}),
+                     render::Material::Make("Neon Pink", {1.0f, 0.2f, 0.7f, 1.0f})};
     vehicle::FitVehicleComponents(car, fitting);
     engine::GameObject::Create("Particles", &car.transform()).AddComponent<carkit::VehicleParticles>();
     engine::GameObject::Create("LOD", &car.transform()).AddComponent<VHX_Lod>();
