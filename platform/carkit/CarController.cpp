@@ -1,5 +1,6 @@
 #include "platform/carkit/CarController.h"
 
+#include "platform/carkit/DamageReceiver.h"
 #include "platform/carkit/VehicleAddons.h"
 #include "platform/carkit/VehicleLights.h"
 #include "platform/carkit/VehicleSceneManager.h"
@@ -88,7 +89,10 @@ void CarController::OnDisabled() {
     if (VehicleSceneManager* manager = VehicleSceneManager::Cached()) manager->UnregisterVehicle(*this);
 }
 
-void CarController::OnCollisionEnter(const engine::Collision& collision) { OnCarCollision.Raise(*this, collision); }
+void CarController::OnCollisionEnter(const engine::Collision& collision) {
+    OnCarCollision.Raise(*this, collision);
+    if (auto* damage = FindPart<DamageReceiver>()) damage->OnCollision(collision);
+}
 
 void CarController::OnPhysicsStep() {
     if (!_body) _body = GetComponent<physics::Rigidbody>();

@@ -47,6 +47,10 @@ public:
     // Moves a car to a pose and stops it.
     static void Transport(CarController& car, engine::Vector3 position, engine::Quaternion rotation);
 
+    // Cars hand their per-vertex damage copies to worker tasks (the damage appears a frame per
+    // mesh later); off, damage is applied on the main thread within one frame.
+    bool mutlithreadingSupported = false;
+
     // Raised with the new player car, or null when the player has none.
     engine::Event<CarController*> playerVehicleChanged;
 

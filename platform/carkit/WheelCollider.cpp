@@ -78,6 +78,11 @@ void WheelCollider::Lift(float dt) {
 }
 
 void WheelCollider::Step(float dt) {
+    // A switched-off wheel (one knocked off the car) carries nothing.
+    if (!enabled()) {
+        _grounded = false;
+        return;
+    }
     if (!_body) FindBody();
     physics::Rigidbody* body = _body.Get();
     if (!body || !(dt > 0.0f) || !std::isfinite(dt)) {

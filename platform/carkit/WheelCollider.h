@@ -2,6 +2,7 @@
 #include "platform/carkit/FrictionCurve.h"
 #include "platform/carkit/SurfaceTable.h"
 #include "platform/carkit/WheelHit.h"
+#include "platform/engine/GameObject.h"
 #include "platform/engine/Quaternion.h"
 #include "platform/engine/Ref.h"
 #include "platform/engine/Script.h"
@@ -66,6 +67,13 @@ public:
     // Stops the spin (after a teleport).
     void ResetSpin() { _angularVelocity = 0.0f; }
 
+    // The wheel's visible model (a child object with its meshes); none on a bare wheel.
+    engine::Ref<engine::GameObject> wheelModel;
+    // Puts a flat tyre back to full pressure.
+    void Inflate() { _deflated = false; }
+    void Deflate() { _deflated = true; }
+    bool deflated() const { return _deflated; }
+
     // One physics step of `dt` seconds: ground query, suspension, tyre, forces on the body.
     void Step(float dt);
 
@@ -88,6 +96,7 @@ private:
     float _compression = 0.0f;       // m
     float _centerDrop = 0.0f;        // m below the mount
     WheelHit _hit;
+    bool _deflated = false;
 };
 
 } // namespace carkit

@@ -1,0 +1,73 @@
+#pragma once
+#include "platform/engine/CancellationToken.h"
+#include "platform/engine/Routine.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace engine {
+
+// A job handed to the pool. A routine waits for it with `co_await WaitFor(task)` and resumes on
+// the main thread in a later frame. `ran` tells whether the job ran at all: one whose token was
+// cancelled before it started is skipped.
+class WorkerTask final : public AsyncOperation {
+public:
+    bool isDone() const override { return _done.load(std::memory_order_acquire); }
+    bool ran() const { return _ran.load(std::memory_order_acquire); }
+
+private:
+    friend class WorkerPool;
+    std::atomic<bool> _done{false};
+    std::atomic<bool> _ran{false};
+};
+
+// Runs jobs off the main thread. Jobs never touch engine objects: they work on data they co-own
+// and hand results back through what they captured (or the main-thread queue).
+// With zero threads the pool is manual: jobs wait until RunPending, so tests can script the order
+// in which jobs and frames interleave.
+class WorkerPool {
+public:
+    explicit WorkerPool(std::size_t threads);
+    ~WorkerPool();  // finishes the queued jobs, then joins
+    WorkerPool(const WorkerPool&) = delete;
+    WorkerPool& operator=(const WorkerPool&) = delete;
+
+    // The process-wide pool, with one thread per core less the main thread (at least one).
+    static std::shared_ptr<WorkerPool> Shared();
+
+    std::shared_ptr<WorkerTask> Run(std::function<void()> job, CancellationToken token = {});
+
+    std::size_t threadCount() const { return _threads.size(); }
+    // Manual pool: runs up to `count` queued jobs on the calling thread, oldest first; returns how
+    // many it took. A threaded pool takes none.
+    std::size_t RunPending(std::size_t count = static_cast<std::size_t>(-1));
+    std::size_t Queued() const;
+    // Blocks until every queued job of a threaded pool has finished (tests and shutdown only).
+    void WaitIdle();
+
+private:
+    struct Job {
+        std::function<void()> fn;
+        CancellationToken token;
+        std::shared_ptr<WorkerTask> task;
+    };
+    static void Execute(Job& job);
+    void Loop();
+
+    mutable std::mutex _mutex;
+    std::condition_variable _wake;
+    std::condition_variable _idle;
+    std::deque<Job> _jobs;
+    std::size_t _busy = 0;
+    bool _stopping = false;
+    std::vector<std::thread> _threads;
+};
+
+} // namespace engine

@@ -1,0 +1,99 @@
+#include "platform/engine/WorkerPool.h"
+
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Script.h"
+#include "platform/engine/Time.h"
+#include "tests/support/EngineFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+namespace {
+
+TEST(WorkerPool, ManualPoolRunsJobsWhenTold) {
+    engine::WorkerPool pool(0);
+    int ran = 0;
+    auto first = pool.Run([&] { ++ran; });
+    auto second = pool.Run([&] { ran += 10; });
+    EXPECT_EQ(pool.Queued(), 2u);
+    EXPECT_FALSE(first->isDone());
+    EXPECT_EQ(pool.RunPending(1), 1u);
+    EXPECT_TRUE(first->isDone());
+    EXPECT_TRUE(first->ran());
+    EXPECT_FALSE(second->isDone());
+    EXPECT_EQ(pool.RunPending(), 1u);
+    EXPECT_EQ(ran, 11);
+}
+
+TEST(WorkerPool, CancelledBeforeStartDoesNotRunButIsDone) {
+    engine::WorkerPool pool(0);
+    engine::CancellationSource source;
+    bool ran = false;
+    auto task = pool.Run([&] { ran = true; }, source.Token());
+    source.Cancel();
+    pool.RunPending();
+    EXPECT_TRUE(task->isDone());
+    EXPECT_FALSE(task->ran());
+    EXPECT_FALSE(ran);
+    EXPECT_FALSE(engine::CancellationToken{}.IsCancellationRequested());
+}
+
+TEST(WorkerPool, ThreadedPoolRunsOffTheCallingThread) {
+    engine::WorkerPool pool(2);
+    const std::thread::id caller = std::this_thread::get_id();
+    std::atomic<int> elsewhere{0};
+    std::vector<std::shared_ptr<engine::WorkerTask>> tasks;
+    for (int i = 0; i < 64; ++i)
+        tasks.push_back(pool.Run([&] {
+            if (std::this_thread::get_id() != caller) elsewhere.fetch_add(1);
+        }));
+    pool.WaitIdle();
+    for (auto& t : tasks) EXPECT_TRUE(t->isDone());
+    EXPECT_EQ(elsewhere.load(), 64);
+    EXPECT_EQ(pool.RunPending(), 0u);  // a threaded pool is never stepped by hand
+}
+
+// A routine hands work to the pool and continues on the main thread in a later frame.
+struct Waiter final : engine::Script {
+    std::shared_ptr<engine::WorkerPool> pool;
+    std::thread::id resumedOn;
+    long startFrame = -1, resumeFrame = -1;
+    int value = 0;
+    void OnStarted() override { StartRoutine(Work()); }
+    engine::Routine Work() {
+        auto result = std::make_shared<int>(0);
+        startFrame = engine::Time::frameCount();
+        auto task = pool->Run([result] { *result = 42; });
+        co_await engine::WaitFor(task);
+        resumedOn = std::this_thread::get_id();
+        resumeFrame = engine::Time::frameCount();
+        value = *result;
+    }
+};
+
+class WorkerPoolRoutineTest : public testing_support::EngineTest {};
+
+TEST_F(WorkerPoolRoutineTest, RoutineResumesOnTheMainThreadAfterItsTask) {
+    auto pool = std::make_shared<engine::WorkerPool>(0);
+    auto& waiter = engine->CreateObject("Waiter").AddComponent<Waiter>();
+    waiter.pool = pool;
+    Frames(1);
+    pool->RunPending();  // done within the frame it started in
+    Frames(1);
+    EXPECT_EQ(waiter.value, 42);
+    EXPECT_EQ(waiter.resumedOn, std::this_thread::get_id());
+    EXPECT_GT(waiter.resumeFrame, waiter.startFrame);
+
+    auto threaded = std::make_shared<engine::WorkerPool>(1);
+    auto& second = engine->CreateObject("Waiter 2").AddComponent<Waiter>();
+    second.pool = threaded;
+    Frames(1);
+    threaded->WaitIdle();
+    Frames(1);
+    EXPECT_EQ(second.value, 42);
+    EXPECT_EQ(second.resumedOn, std::this_thread::get_id());
+}
+
+} // namespace
