@@ -10,6 +10,7 @@
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/MainThreadQueue.h"
+#include "platform/text/Sha256.h"
 #include "platform/text/Utf.h"
 #include "shell/UserPrefsManager.h"
 
@@ -69,6 +70,13 @@ std::string CleanValue(std::string_view value) {
 
 std::string OrUnknown(const std::optional<std::string>& value) {
     return value && !value->empty() ? *value : std::string("Unknown");
+}
+
+// The device identifier is the sign-in's only credential, so crash reports (and the journal) carry
+// a digest of it: the same for every report of a device, and no way back to the identifier.
+std::string CrashDeviceKey(const std::optional<std::string>& identifier) {
+    if (!identifier || identifier->empty()) return "Unknown";
+    return text::Sha256Hex("Dunesprint crash report device\n" + *identifier);
 }
 
 device::Result<std::string> LocalIPAddress() {
@@ -197,7 +205,7 @@ void FirebaseManager::SetCrashKeys() {
         {"platform", fixed(std::string(device::ToString(device::Application::platform())))},
         {"os_version", [] { return device::Result<std::string>::Ok(OrUnknown(device::SystemInfo::operatingSystem())); }},
         {"device_type", [] { return device::Result<std::string>::Ok(OrUnknown(device::SystemInfo::deviceModel())); }},
-        {"device_id", [] { return device::Result<std::string>::Ok(OrUnknown(device::SystemInfo::deviceUniqueIdentifier())); }},
+        {"device_id", [] { return device::Result<std::string>::Ok(CrashDeviceKey(device::SystemInfo::deviceUniqueIdentifier())); }},
         {"free_disk_space", fixed(gb(FreeMemorySize()))},
         {"total_disk_space", fixed(gb(TotalMemorySize()))},
         {"used_disk_space", fixed(gb(UsedMemorySize()))},

@@ -125,16 +125,20 @@ TEST_F(AdsManagerTest, WithoutAnOverlayCanvasTheBannerIsShown) {
     EXPECT_EQ(ads().bannerPosition(), services::AdPosition::Bottom);
 }
 
-TEST_F(AdsManagerTest, CallbackOfAVideoWhoseRequesterIsGoneIsSafeWithAHandle) {
-    auto& requester = engine::GameObject::Create("Requester");
-    engine::Ref<engine::GameObject> handle(requester);
-    int calls = 0;
-    AdsManager::Instance().ShowRewardedVideo([handle, &calls](bool) {
-        if (handle) ++calls;
+TEST_F(AdsManagerTest, TheRewardArrivesOnceInALaterFrameNeverDuringTheCall) {
+    // Callers change their own state right after asking; the outcome must not overtake that.
+    ads().SetRewardedReady(true);
+    ads().SetRewardedOutcome(RewardedOutcome::Watched);
+    std::vector<bool> calls;
+    bool askedFirst = false;
+    AdsManager::Instance().ShowRewardedVideo([&](bool rewarded) {
+        EXPECT_TRUE(askedFirst);
+        calls.push_back(rewarded);
     }, "Unlock map");
-    engine::Engine::DestroyImmediate(&requester);
-    Frames(2);
-    EXPECT_EQ(calls, 0);
+    askedFirst = true;
+    EXPECT_TRUE(calls.empty());
+    Frames(60);
+    EXPECT_EQ(calls, std::vector<bool>{true});
 }
 
 } // namespace

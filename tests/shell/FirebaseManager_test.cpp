@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <thread>
@@ -198,12 +199,44 @@ TEST_F(FirebaseManagerTest, CallsToTheClientComeInTheDocumentedOrder) {
     EXPECT_EQ(kinds, expected);
 }
 
+TEST_F(FirebaseManagerTest, TheCrashServiceGetsAStableDigestOfTheDeviceIdentifierNeverTheIdentifier) {
+    auto path = std::filesystem::temp_directory_path() / ("journal-fb-id-" + std::to_string(::getpid()));
+    std::filesystem::remove(path);
+    ASSERT_TRUE(services::Journal::Open(path));
+    auto keyOf = [&](const std::string& identifier) {
+        engine.reset();
+        engine = std::make_unique<engine::Engine>();
+        client().Reset();
+        device::SystemInfo::SetDeviceUniqueIdentifier(identifier);
+        AddFacade();
+        RunStartUp();
+        for (const auto& [key, value] : client().customKeys())
+            if (key == "device_id") return value;
+        ADD_FAILURE() << "no device_id key";
+        return std::string();
+    };
+    const std::string first = keyOf("device-123");
+    const std::string again = keyOf("device-123");
+    const std::string other = keyOf("device-124");
+    services::Journal::Close();
+    std::ifstream in(path);
+    const std::string journal((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::filesystem::remove(path);
+
+    EXPECT_EQ(first.size(), 64u) << first;
+    EXPECT_EQ(first.find_first_not_of("0123456789abcdef"), std::string::npos) << first;
+    EXPECT_EQ(first, again) << "one key for every report of a device";
+    EXPECT_NE(first, other);
+    EXPECT_NE(journal.find(first), std::string::npos) << "the digest is what goes out";
+    EXPECT_EQ(journal.find("device-12"), std::string::npos) << journal;
+}
+
 TEST_F(FirebaseManagerTest, CrashKeysDescribeTheAppAndDeviceInOrder) {
     AddFacade();
     RunStartUp();
     EXPECT_THAT(client().customKeys(),
                 ElementsAre(Pair("app_version", "2.3.4"), Pair("platform", "Android"), Pair("os_version", "Android OS 14"),
-                            Pair("device_type", "Pixel 8"), Pair("device_id", "device-123"),
+                            Pair("device_type", "Pixel 8"), Pair("device_id", testing::_),
                             Pair("free_disk_space", "2 GB"), Pair("total_disk_space", "6 GB"),
                             Pair("used_disk_space", "4 GB"), Pair("country", "SA"),
                             Pair("local_ip_address", "192.168.1.20")));

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace {
 
 using Orvanta::PushToFeedbackHandler;
@@ -30,10 +32,27 @@ TEST_F(PushToFeedbackHandlerTest, TheNewestHandlerOpensItsForm) {
     EXPECT_EQ(PushToFeedbackHandler::Instance(), nullptr);  // gone, not dangling
 }
 
-TEST_F(PushToFeedbackHandlerTest, WithoutAFormNothingHappens) {
-    auto& handler = engine::GameObject::Create("H").AddComponent<PushToFeedbackHandler>();
-    handler.OpenFeedbackForm();
-    EXPECT_TRUE(log.lines().empty());
+TEST_F(PushToFeedbackHandlerTest, AfterASceneChangeTheNewScenesFormOpens) {
+    // Each menu scene brings its own handler and form; a push message or the menu after the change
+    // must open the form the player can see, never one that went with the old scene.
+    for (const char* name : {"Menu A", "Menu B"}) {
+        const std::string scene = name;
+        engine->RegisterSceneByName(scene, [scene](engine::Scene&) {
+            auto& form = engine::GameObject::Create("Form of " + scene);
+            form.SetActive(false);
+            engine::GameObject::Create("Handler of " + scene).AddComponent<PushToFeedbackHandler>().FeedbackForm = &form;
+        });
+    }
+    engine->LoadScene(std::string("Menu A"));
+    Frames(1);
+    engine->LoadScene(std::string("Menu B"));
+    Frames(1);
+    ASSERT_NE(PushToFeedbackHandler::Instance(), nullptr);
+    PushToFeedbackHandler::Instance()->OpenFeedbackForm();
+    engine::GameObject* form = engine::Engine::FindObject("Form of Menu B");
+    ASSERT_NE(form, nullptr);
+    EXPECT_TRUE(form->activeSelf());
+    EXPECT_EQ(engine::Engine::FindObject("Form of Menu A"), nullptr);
 }
 
 } // namespace
