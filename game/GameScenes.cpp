@@ -2,7 +2,7 @@
 
 #include "game/FirstScene.h"
 #include "game/GameplayScene.h"
-#include "game/MainMenuPlaceholder.h"
+#include "game/MainMenuScene.h"
 #include "game/PlayerCars.h"
 #include "platform/engine/Engine.h"
 #include "shell/Constants.h"
@@ -12,7 +12,7 @@ namespace game {
 void RegisterGameContent() {
     auto& engine = engine::Engine::Get();
     engine.RegisterScene(FirstSceneIndex, Orvanta::Constants::SceneName::SPLASH_SCREEN_SCENE, BuildFirstScene);
-    RegisterMainMenuPlaceholder(engine);
+    MainMenuScene::Register(engine);
     engine.RegisterScene(GameplaySceneIndex, GameplaySceneName(), GameplayScene::Build);
     PlayerCars::RegisterTemplates(engine);
 }

@@ -10,9 +10,10 @@
 #include "core/SK_Numbers.h"
 #include "core/SK_PlayerManager.h"
 #include "core/SK_Settings.h"
-#include "game/GameScenes.h"
+#include "core/SK_PlayerCars.h"
 #include "game/GameplayScene.h"
 #include "game/Layers.h"
+#include "game/MainMenuScene.h"
 #include "platform/carkit/CarController.h"
 #include "platform/carkit/PaintManager.h"
 #include "platform/engine/Engine.h"
@@ -25,10 +26,6 @@
 #include "platform/physics/Rigidbody.h"
 #include "platform/prefs/Prefs.h"
 #include "platform/ui/UiDriver.h"
-#include "shell/AddressablesManager.h"
-#include "shell/AdsManager.h"
-#include "shell/FirebaseManager.h"
-#include "shell/SharedCanvas.h"
 #include "shell/WebServiceClient.h"
 #include "vehicle/VHX_Customizer.h"
 
@@ -48,6 +45,7 @@ constexpr const char* kPauseButton = "HUD Canvas/GamePlayPanel/PauseButton";
 constexpr const char* kResumeButton = "HUD Canvas/OptionsPanel/ResumeButton";
 constexpr const char* kQuitButton = "HUD Canvas/OptionsPanel/QuitButton";
 constexpr const char* kCrashWall = "Environment/Walls/Plaza North East";
+constexpr const char* kPlayerName = "Dune Drifter";
 constexpr engine::Color kFirstPaint{0.85f, 0.32f, 0.1f, 1.0f};  // desert orange
 
 // Frames of 1/60 s and physics steps of 0.02 s line up again every 6 frames: starting the race on
@@ -71,6 +69,7 @@ struct DriftSummary {
     bool pausedAndResumed = false;
     bool quit = false;
     std::string car;
+    std::string name;
     std::vector<std::string> problems;
 };
 
@@ -86,7 +85,7 @@ struct json::Fields<app::DriftSummary> {
         field("pointsBanked", &S::pointsBanked), field("coinsBanked", &S::coinsBanked), field("crashed", &S::crashed),
         field("crashClearedPoints", &S::crashClearedPoints), field("crashKeptCoins", &S::crashKeptCoins),
         field("pausedAndResumed", &S::pausedAndResumed), field("quit", &S::quit), field("car", &S::car),
-        field("problems", &S::problems));
+        field("name", &S::name), field("problems", &S::problems));
 };
 
 namespace app {
@@ -122,6 +121,7 @@ struct DriftReport final : AutoplayReport {
         s.pausedAndResumed = pausedAndResumed;
         s.quit = quit;
         s.car = car;
+        s.name = SK_API::GetPlayerName();
         s.problems = problems;
         json::Value out = json::ToValue(s);
         out["loadout"] = StoredJson(car);
@@ -169,7 +169,8 @@ private:
     engine::Routine WaitForUploads();
 
     void Listen();
-    void ChooseOfflineRace();
+    // Through the menu up to the level buttons; false when a step failed.
+    bool ChooseOfflineRace();
     void OnBanked(SK_PlayerManager& player);
     bool AimedAt(const engine::GameObject& wall) const;
     bool RaceOn() const { return _scorer && _car && SK_GameplayManager::Instance() && _raceFrames < kMaxRaceFrames; }
@@ -218,20 +219,13 @@ void DriftPlayer::Listen() {
     };
 }
 
-void DriftPlayer::ChooseOfflineRace() {
-    // As the main menu starts an offline race: the choices into the profile, then the chosen scene by
-    // its build index behind the interstitial and the loading screen.
-    SK_API::SetMultiplayer(false);
-    Orvanta::FirebaseManager* analytics = Orvanta::FirebaseManager::Instance.Get();
-    if (analytics) analytics->LogEvent("PlayMode", "PlayModeType", "Offline");
-    SK_API::SetScene(game::GameplaySceneIndex);
-    const int scene = SK_API::GetScene();
-    Orvanta::AdsManager::Instance().ShowInterstitial();
-    (void)engine::Engine::Get().LoadSceneAsync(scene);
-    if (Orvanta::AddressablesManager* loader = Orvanta::AddressablesManager::Instance()) loader->UnloadCurrentScene();
-    if (Orvanta::SharedCanvas* canvas = Orvanta::SharedCanvas::Instance()) canvas->SetSceneLoading(true);
-    if (analytics) analytics->LogEvent("SceneOpened", "SceneIndex", std::to_string(scene));
-    prefs::Prefs::SetInt("SelectedLevelIndex", game::GameplaySceneIndex);
+bool DriftPlayer::ChooseOfflineRace() {
+    // The first car of the showroom, selected, then an offline free ride in the plaza.
+    const SK_PlayerCars& catalogue = SK_PlayerCars::Instance();
+    if (catalogue.Count() == 0 || !ShowCar(catalogue.playerCars.front().CarName())) return false;
+    if (Showing(MenuPath("MainMenu/SelectButton")) && !ClickMenu("MainMenu/SelectButton")) return false;
+    return ClickMenu("MainMenu/PlayButton") && ClickMenu("PlayModeMenu/OfflineButton") &&
+           ClickMenu("GameTypeMenu/FreeRideButton");
 }
 
 void DriftPlayer::OnBanked(SK_PlayerManager& player) {
@@ -250,9 +244,16 @@ void DriftPlayer::OnBanked(SK_PlayerManager& player) {
 engine::Routine DriftPlayer::Play() {
     Listen();
     co_await WaitForMainMenuSignedIn();
+    if (!PassWelcomeScreen(kPlayerName) || !ChooseOfflineRace()) {
+        engine::Engine::Get().RequestQuit();
+        co_return;
+    }
     auto inPhase = [] { return engine::Time::frameCount() % kFramePhase == kFramePhase - 1; };
     co_await Wait(inPhase);
-    ChooseOfflineRace();
+    if (!ClickMenu(std::string("SceneSelectMenu/Levels/") + game::MainMenuScene::kDesertPlaza)) {
+        engine::Engine::Get().RequestQuit();
+        co_return;
+    }
 
     auto racing = [] {
         const SK_GameplayManager* manager = SK_GameplayManager::Instance();

@@ -1,6 +1,9 @@
 #include "apps/dunesprint/AutoplayDriver.h"
 
+#include "core/SK_PlayerCars.h"
+#include "game/MainMenuScene.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
 #include "platform/prefs/Prefs.h"
 #include "platform/ui/UiDriver.h"
@@ -77,6 +80,40 @@ bool AutoplayDriver::Type(std::string_view path, std::string_view text) {
 bool AutoplayDriver::Drag(std::string_view slider, float value) {
     if (ui::UiDriver::SetSlider(slider, value)) return true;
     Problem("could not drag " + std::string(slider));
+    return false;
+}
+
+std::string AutoplayDriver::MenuPath(std::string_view path) {
+    return std::string(game::MainMenuScene::kCanvas) + "/" + std::string(path);
+}
+
+bool AutoplayDriver::Showing(std::string_view path) {
+    const engine::GameObject* object = ui::UiDriver::Find(path);
+    return object && object->activeInHierarchy();
+}
+
+bool AutoplayDriver::PassWelcomeScreen(std::string_view name) {
+    if (!Showing(MenuPath("WelcomeMenu"))) return true;
+    if (!Type(MenuPath("WelcomeMenu/NameField"), name) || !ClickMenu("WelcomeMenu/ConfirmButton")) return false;
+    if (Showing(MenuPath("MainMenu"))) return true;
+    Problem("the welcome screen did not lead to the showroom");
+    return false;
+}
+
+std::string AutoplayDriver::ShownCar() {
+    for (const auto& entry : SK_PlayerCars::Instance().playerCars) {
+        const std::string name(entry.CarName());
+        if (Showing(name)) return name;
+    }
+    return {};
+}
+
+bool AutoplayDriver::ShowCar(std::string_view car) {
+    for (int step = 0; step <= SK_PlayerCars::Instance().Count(); ++step) {
+        if (ShownCar() == car) return true;
+        if (!ClickMenu("MainMenu/NextButton")) return false;
+    }
+    Problem("the showroom never showed " + std::string(car));
     return false;
 }
 

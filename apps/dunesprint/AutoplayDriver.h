@@ -41,6 +41,17 @@ protected:
     bool Type(std::string_view path, std::string_view text);
     bool Drag(std::string_view slider, float value);
 
+    // The main menu by the player's eyes and hands. Paths are below the menu canvas ("MainMenu/PlayButton").
+    static std::string MenuPath(std::string_view path);
+    static bool Showing(std::string_view path);   // the object is there and active
+    bool ClickMenu(std::string_view path) { return Click(MenuPath(path)); }
+    // On the welcome screen (when it is up): types `name` and confirms. False when it did not go.
+    bool PassWelcomeScreen(std::string_view name);
+    // The showroom car on show (the active one of the catalogue's cars), empty when none is.
+    static std::string ShownCar();
+    // Steps through the showroom with its next button until `car` is shown; false when it never is.
+    bool ShowCar(std::string_view car);
+
     void Problem(std::string what);
     void Say(const std::string& line) const;
 };

@@ -1,7 +1,6 @@
 // The first scene as the game builds it: start-up of every service of the shell, in time order, and a
 // reload of build index 0 as after a lost room.
 #include "game/FirstScene.h"
-#include "game/MainMenuPlaceholder.h"
 
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
@@ -27,7 +26,8 @@ class FirstSceneTest : public shell_tests::ShellTest {
 protected:
     FirstSceneTest() {
         engine->RegisterScene(0, "FirstScene", game::BuildFirstScene);
-        game::RegisterMainMenuPlaceholder(*engine);
+        // An empty main menu at its address: what the first scene loads, without the game behind it.
+        engine->RegisterSceneByName(std::string(AddressablesManager::MAIN_MENU_SCENE_ADDRESS), [](engine::Scene&) {});
         journalPath = std::filesystem::temp_directory_path() / ("journal-first-" + std::to_string(::getpid()));
         std::filesystem::remove(journalPath);
         EXPECT_TRUE(services::Journal::Open(journalPath));

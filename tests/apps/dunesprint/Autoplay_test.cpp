@@ -40,6 +40,7 @@ struct Summary {
     bool pausedAndResumed = false;
     bool quit = false;
     std::string car;
+    std::string name;
     std::vector<std::string> problems;
 };
 
@@ -54,7 +55,8 @@ struct json::Fields<Summary> {
         field("pointsBanked", &Summary::pointsBanked), field("coinsBanked", &Summary::coinsBanked),
         field("crashed", &Summary::crashed), field("crashClearedPoints", &Summary::crashClearedPoints),
         field("crashKeptCoins", &Summary::crashKeptCoins), field("pausedAndResumed", &Summary::pausedAndResumed),
-        field("quit", &Summary::quit), field("car", &Summary::car), field("problems", &Summary::problems));
+        field("quit", &Summary::quit), field("car", &Summary::car), field("name", &Summary::name),
+        field("problems", &Summary::problems));
 };
 
 namespace {
@@ -138,8 +140,8 @@ protected:
         EXPECT_TRUE(summary.ok()) << run.lines.back();
         return summary.ok() ? *summary : Summary{};
     }
-    // The leaderboard points the service holds for the device that played.
-    int RegisteredAtTheService() {
+    // The leaderboard entry the service holds for the device that played (points -1 when none).
+    webservice::LeaderboardEntry AtTheService() {
         std::string token;
         {
             prefs::SqlitePreferenceStore store(dir / "prefs.sqlite");
@@ -150,17 +152,18 @@ protected:
         service->Stop();
         std::string error;
         auto players = webservice::PlayerStore::Open((dir / "web-service.sqlite").string(), error);
+        webservice::LeaderboardEntry none{"", -1, false};
         if (!players) {
             ADD_FAILURE() << error;
-            return -1;
+            return none;
         }
         auto player = players->FindPlayer(token.substr(std::min(token.size(), prefix.size())));
-        if (!player) return -1;
+        if (!player) return none;
         auto board = players->Leaderboard(*player, 10);
-        if (!board) return -1;
+        if (!board) return none;
         for (const auto& entry : *board)
-            if (entry.isMine) return entry.points;
-        return 0;
+            if (entry.isMine) return entry;
+        return none;
     }
 
     std::filesystem::path dir;
@@ -210,7 +213,12 @@ TEST_F(AutoplayRunTest, TwoRunsOnOneStoreGrowTheProfileByExactlyWhatEachBanked) 
     EXPECT_EQ(b.coinsBanked, a.coinsBanked);
     EXPECT_EQ(b.crashClearedPoints, a.crashClearedPoints);
 
-    EXPECT_EQ(RegisteredAtTheService(), a.leaderboardPointsRegistered + b.leaderboardPointsRegistered);
+    // The first run named the player on the welcome screen; the service knows the same name.
+    EXPECT_EQ(a.name, "Dune Drifter");
+    EXPECT_EQ(b.name, a.name);
+    const webservice::LeaderboardEntry entry = AtTheService();
+    EXPECT_EQ(entry.points, a.leaderboardPointsRegistered + b.leaderboardPointsRegistered);
+    EXPECT_EQ(entry.name, a.name);
 
     // The first drive painted the car (a saving change); the second came up with the stored loadout.
     auto said = [](const GameRun& run, const std::string& line) {
