@@ -30,6 +30,9 @@ PlayerCarModel Sandviper() {
     t.mass = 1300.0f;
     t.maxEngineTorque = 340.0f;
     t.peakTorqueRPM = 4800.0f;
+    // Short low gears: drifts at 45 to 105 km/h run in second and third.
+    t.gearRatios = {4.4f, 2.7f, 1.85f, 1.35f, 1.0f, 0.72f};
+    t.finalDriveRatio = 3.9f;
     t.rearSidewaysFriction = {0.2f, 1.0f, 0.5f, 0.7f, 1.0f};
     return model;
 }
@@ -46,6 +49,8 @@ PlayerCarModel DuneRunner() {
     t.maxEngineTorque = 430.0f;
     t.peakTorqueRPM = 4200.0f;
     t.maxRPM = 6500.0f;
+    t.gearRatios = {4.2f, 2.6f, 1.8f, 1.35f, 1.05f, 0.8f};
+    t.finalDriveRatio = 4.1f;
     t.frontSidewaysFriction = {0.2f, 1.1f, 0.5f, 0.85f, 1.05f};
     t.rearSidewaysFriction = {0.2f, 1.05f, 0.5f, 0.78f, 1.05f};
     t.rearForwardFriction = {0.2f, 1.1f, 0.8f, 0.8f, 1.05f};
@@ -64,8 +69,9 @@ PlayerCarModel MirageGT() {
     t.maxEngineTorque = 480.0f;
     t.peakTorqueRPM = 5600.0f;
     t.maxRPM = 7800.0f;
-    t.gearRatios = {2.9f, 1.95f, 1.42f, 1.1f, 0.9f, 0.76f};
-    t.rearSidewaysFriction = {0.2f, 0.95f, 0.5f, 0.62f, 0.95f};
+    t.gearRatios = {4.6f, 2.9f, 2.0f, 1.45f, 1.1f, 0.86f};
+    t.finalDriveRatio = 3.9f;
+    t.rearSidewaysFriction = {0.2f, 1.1f, 0.5f, 0.68f, 1.0f};
     t.maxSteerAngle = 40.0f;
     t.maxSpeed = 270.0f;
     return model;

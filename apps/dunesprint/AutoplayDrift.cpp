@@ -52,6 +52,7 @@ constexpr engine::Color kFirstPaint{0.85f, 0.32f, 0.1f, 1.0f};  // desert orange
 // such a frame gives every run the same pairing of frames and steps, whatever the menu waited for.
 constexpr long kFramePhase = 6;
 constexpr int kFramesPerSecond = 60;
+constexpr float kOpenMetres = 80.0f; // |x| and |z| where the plaza has room to drive on
 constexpr int kMaxRaceFrames = kFramesPerSecond * 240;
 
 // The summary's members in their order (the profile's, then this run's).
@@ -60,6 +61,7 @@ struct DriftSummary {
     int driftPoints = 0;
     int driftsBanked = 0;
     int maxMultiplier = 1;
+    int topGear = 0;
     long long leaderboardPointsRegistered = 0;
     long long pointsBanked = 0;
     long long coinsBanked = 0;
@@ -81,7 +83,8 @@ struct json::Fields<app::DriftSummary> {
     using S = app::DriftSummary;
     static constexpr auto value = fields(
         field("coins", &S::coins), field("driftPoints", &S::driftPoints), field("driftsBanked", &S::driftsBanked),
-        field("maxMultiplier", &S::maxMultiplier), field("leaderboardPointsRegistered", &S::leaderboardPointsRegistered),
+        field("maxMultiplier", &S::maxMultiplier), field("topGear", &S::topGear),
+        field("leaderboardPointsRegistered", &S::leaderboardPointsRegistered),
         field("pointsBanked", &S::pointsBanked), field("coinsBanked", &S::coinsBanked), field("crashed", &S::crashed),
         field("crashClearedPoints", &S::crashClearedPoints), field("crashKeptCoins", &S::crashKeptCoins),
         field("pausedAndResumed", &S::pausedAndResumed), field("quit", &S::quit), field("car", &S::car),
@@ -95,6 +98,7 @@ struct DriftReport final : AutoplayReport {
     std::string car;                          // the car template driven
     int driftsBanked = 0;
     int maxMultiplier = 1;                    // highest multiplier a drift reached
+    int topGear = 0;                          // highest forward gear driven in, from 1 (the dashboard's)
     long long pointsBanked = 0;               // whole points of every banked drift (what the profile gains)
     long long coinsBanked = 0;                // whole coins of every banked drift
     long long leaderboardPointsRegistered = 0;// points the web service confirmed
@@ -112,6 +116,7 @@ struct DriftReport final : AutoplayReport {
         s.driftPoints = SK_API::GetDriftPoints();
         s.driftsBanked = driftsBanked;
         s.maxMultiplier = maxMultiplier;
+        s.topGear = topGear;
         s.leaderboardPointsRegistered = leaderboardPointsRegistered;
         s.pointsBanked = pointsBanked;
         s.coinsBanked = coinsBanked;
@@ -280,9 +285,9 @@ engine::Routine DriftPlayer::Play() {
     _inputs = std::make_shared<AutoplayInputs>(*_car);
     _car->inputProvider = _inputs;
 
-    // A short drift, a long one that reaches the second multiplier, and two more either way.
+    // A short drift, a long one that reaches the third multiplier, and two more either way.
     co_await DriftOnce(+1, 350.0f, 8.0f);
-    co_await DriftOnce(-1, 1300.0f, 14.0f);
+    co_await DriftOnce(-1, 3100.0f, 20.0f);
     co_await DriftOnce(+1, 600.0f, 10.0f);
     co_await DriftOnce(-1, 400.0f, 8.0f);
     co_await CrashIntoWall();
@@ -314,6 +319,8 @@ engine::Routine DriftPlayer::Until(std::function<bool()> done, float maxSeconds)
             co_return;
         }
         ++_raceFrames;
+        if (_car && _car->gearbox.gearState == carkit::GearState::Drive)
+            report->topGear = std::max(report->topGear, _car->currentGear() + 1);
         co_await engine::NextFrame();
     }
 }
@@ -334,7 +341,8 @@ engine::Routine DriftPlayer::RunUp() {
     auto ready = [this] {
         const CarReading r = Reading();
         const bool inside = std::fabs(r.position.x) < kRoom && std::fabs(r.position.z) < kRoom;
-        Intend(Cruise(inside ? Ahead(r, 60.0f) : Vector3::zero(), 62.0f));
+        // Up to third gear on the way in.
+        Intend(Cruise(inside ? Ahead(r, 60.0f) : Vector3::zero(), 78.0f));
         return inside && r.speedKmh >= 55.0f && std::fabs(r.slipAngle) < 0.1f && std::fabs(r.yawRate) < 0.35f &&
                _scorer->totalDriftTime == 0.0f && _scorer->currentDriftPoints == 0.0f;
     };
@@ -368,7 +376,10 @@ engine::Routine DriftPlayer::DriftOnce(int side, float pendingGoal, float maxSec
     co_await Straighten();
 
     // Straight on while the drift runs down and banks.
-    Intend(Cruise(Ahead(Reading(), 100.0f), 45.0f));
+    // Straight on, or back towards the middle when the slide ended near the plaza's edge.
+    const Vector3 ahead = Ahead(Reading(), 100.0f);
+    const bool roomAhead = std::fabs(ahead.x) < kOpenMetres && std::fabs(ahead.z) < kOpenMetres;
+    Intend(Cruise(roomAhead ? ahead : Vector3::zero(), 45.0f));
     auto settled = [this] { return _scorer->currentDriftPoints == 0.0f && _scorer->totalDriftTime == 0.0f; };
     co_await Until(settled, 10.0f);
     if (RaceOn() && report->driftsBanked == banked)
@@ -405,7 +416,7 @@ engine::Routine DriftPlayer::CrashIntoWall() {
     // Along the lane eastwards, a point 25 m on along it always the target, up to speed.
     auto onTheLane = [this, lane, &face] {
         const CarReading r = Reading();
-        Intend(Cruise(Vector3{r.position.x + 25.0f, 0.0f, lane}, 55.0f));
+        Intend(Cruise(Vector3{r.position.x + 25.0f, 0.0f, lane}, 75.0f)); // in third
         return r.position.x >= face.x - 10.0f;
     };
     co_await Until(onTheLane, 20.0f);

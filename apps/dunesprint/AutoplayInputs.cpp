@@ -55,8 +55,11 @@ carkit::VehicleInputs AutoplayInputs::ReadInputs() {
     if (!car) return {};
     ++_steps;
     const CarReading r = ReadCar(*car);
-    // The steering input that points the front wheels along the travel.
-    const float alongTravel = r.slipAngle / (std::max(car->maxSteerAngle, 1.0f) * engine::Mathf::Deg2Rad);
+    // The steering input that points the front wheels along the travel, less what the car's own
+    // counter-steer help already gives.
+    const float ownHelp = car->steering.counterSteering ? std::clamp(car->steering.counterSteerFactor, 0.0f, 1.0f) : 0.0f;
+    const float alongTravel =
+        (1.0f - ownHelp) * r.slipAngle / (std::max(car->maxSteerAngle, 1.0f) * engine::Mathf::Deg2Rad);
     carkit::VehicleInputs in;
     switch (_intent.mode) {
     case DriveIntent::Mode::Hold:
@@ -78,20 +81,25 @@ carkit::VehicleInputs AutoplayInputs::ReadInputs() {
     case DriveIntent::Mode::Drift: {
         const float side = static_cast<float>(_intent.side);
         const float angle = -side * r.slipAngle; // + while the rear is out on the proper side
-        const float yaw = side * r.yawRate;      // + turning into the drift
         if (_kicking && (_steps > kKickSteps || angle >= kKickAngle)) _kicking = false;
         if (_kicking) {
             in.steerInput = side;
             in.handbrakeInput = 1.0f;
-            in.throttleInput = 0.6f;
+            in.throttleInput = 1.0f;
+            _lastAngle = angle;
             break;
         }
-        // Past the angle the yaw target drops, so the car stops turning further into the slide.
-        const float yawTarget = std::clamp(kDriftYawRate - 2.0f * (angle - kDriftAngle), 0.2f, 1.6f);
-        in.steerInput = std::clamp(0.85f * alongTravel - side * 0.6f * (yaw - yawTarget), -1.0f, 1.0f);
-        in.throttleInput = std::clamp(0.6f + 2.0f * (kDriftAngle - angle), 0.1f, 1.0f);
+        // Throttle and steering on the angle and how fast it changes: short of the angle, power
+        // and steer in; past it, lift and steer out.
+        const float rate = (angle - _lastAngle) / kStepSeconds; // rad/s
+        _lastAngle = angle;
+        // A faster car holds a wider angle, which costs speed, so the slide stays on a tight line.
+        const float wanted = std::clamp(kDriftAngle + kAnglePerKmh * (r.speedKmh - kDriftKmh), kDriftAngle - 0.05f, 0.8f);
+        const float error = wanted - angle;
+        in.steerInput = std::clamp(side * (2.3f * error - 0.57f * rate) + 0.85f * alongTravel, -1.0f, 1.0f);
+        in.throttleInput = std::clamp(0.6f + 2.9f * error - 0.7f * rate, 0.0f, 1.0f);
         if (r.speedKmh < kMinDriftKmh && angle < kDriftAngle + 0.2f) in.throttleInput = std::max(in.throttleInput, 0.9f);
-        if (angle > kDriftAngle + 0.5f) in.throttleInput = 0.0f; // about to spin
+        if (angle > wanted + 0.5f) in.throttleInput = 0.0f; // about to spin
         if (angle < 0.12f && r.speedKmh > 35.0f) _kicking = true, _steps = 0; // the rear grips again: kick once more
         break;
     }

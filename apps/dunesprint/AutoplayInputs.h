@@ -37,16 +37,18 @@ struct DriveIntent {
 // The car's input source while the scripted player drives: inputs are worked out every physics step
 // from the intent and what the car does. A cruise steers towards its point (less lock the faster the
 // car goes, slowly for a point well off the nose) and holds its speed with no power while the rear is
-// loose. A drift is kicked off with handbrake and full lock, then held by counter-steering on the slip
-// angle, damping the yaw rate towards a target and working the throttle against the slip angle (more
-// throttle swings the rear out further); when the rear grips again at speed it is kicked once more.
+// loose. A drift is kicked off with a handbrake tap and full lock, then held with the car's own
+// counter-steer help by steering and throttle worked on the slip angle and its rate (more throttle
+// swings the rear out further); when the rear grips again at speed it is kicked once more.
 class AutoplayInputs final : public carkit::VehicleInputProvider {
 public:
-    static constexpr int kKickSteps = 23;        // physics steps of handbrake and full lock at most
+    static constexpr int kKickSteps = 12;        // physics steps of handbrake and full lock at most (a tap)
     static constexpr float kKickAngle = 0.3f;    // rad of slip angle that ends the kick
     static constexpr float kDriftAngle = 0.55f;  // rad of slip angle to hold
-    static constexpr float kDriftYawRate = 1.1f; // rad/s into the turn
+    static constexpr float kDriftKmh = 45.0f;    // above this the angle held grows, by kAnglePerKmh a km/h
+    static constexpr float kAnglePerKmh = 0.025f;
     static constexpr float kMinDriftKmh = 32.0f; // below this the throttle opens while the angle allows
+    static constexpr float kStepSeconds = 0.02f; // the physics step the inputs are read at
 
     explicit AutoplayInputs(carkit::CarController& car);
 
@@ -60,6 +62,7 @@ private:
     DriveIntent _intent;
     int _steps = 0; // physics steps since the mode (or the last kick) began
     bool _kicking = false;
+    float _lastAngle = 0.0f; // rad, the drift angle at the last step
 };
 
 } // namespace app

@@ -17,6 +17,7 @@ namespace carkit {
 using engine::Vector3;
 
 namespace {
+constexpr float kMinSlipSpeed = 1.5f; // m/s: below it the slip angle is not worth taking
 constexpr float kRadPerSecToRPM = 60.0f / (2.0f * engine::Mathf::PI);
 constexpr float kMsToKmh = 3.6f;
 
@@ -145,7 +146,12 @@ void CarController::Drive(float dt, physics::Rigidbody& body) {
     if (!velocity.IsFinite()) velocity = Vector3::zero();
     const float speed = velocity.magnitude();
     _speedKmh = Vector3::Dot(velocity, t.forward()) * kMsToKmh;
-    const float bodySideSlip = Vector3::Dot(velocity, t.right()) / std::max(speed, 1.0f);
+    const float lastSlip = _slipDegrees;
+    _slipDegrees = speed > kMinSlipSpeed && _speedKmh > 0.0f
+                       ? std::atan2(Vector3::Dot(velocity, t.right()), Vector3::Dot(velocity, t.forward())) *
+                             engine::Mathf::Rad2Deg
+                       : 0.0f;
+    _slipRate += ((_slipDegrees - lastSlip) / dt - _slipRate) * 0.5f;
 
     ApplyAxleSettings(frontAxle);
     ApplyAxleSettings(rearAxle);
@@ -154,7 +160,8 @@ void CarController::Drive(float dt, physics::Rigidbody& body) {
     for (WheelCollider* wheel : wheels) wheel->SetMassShare(massShare);
 
     // Steering.
-    const float steerDegrees = steering.Update(dt, in.steerInput, _speedKmh, bodySideSlip) * maxSteerAngle;
+    const float steerDegrees =
+        steering.Update(dt, in.steerInput, _speedKmh, TravelSteer(body, velocity), std::fabs(_slipDegrees)) * maxSteerAngle;
     for (const Axle* axle : {&frontAxle, &rearAxle}) {
         for (WheelCollider* wheel : {axle->left.Get(), axle->right.Get()})
             if (wheel) wheel->steerAngle = axle->isSteering ? steerDegrees : 0.0f;
@@ -274,7 +281,44 @@ void CarController::Drive(float dt, physics::Rigidbody& body) {
         if (std::isfinite(yawRate)) body.AddTorque(up * (-yawRate * steeringHelperStrength * free), physics::ForceMode::Acceleration);
     }
 
+    AssistDrift(dt, body, in);
+
     for (WheelCollider* wheel : wheels) wheel->Step(dt);
+}
+
+float CarController::TravelSteer(const physics::Rigidbody& body, Vector3 velocity) const {
+    const engine::Transform& t = transform();
+    const float along = Vector3::Dot(velocity, t.forward());
+    if (along < kMinSlipSpeed) return 0.0f;
+    // The front axle moves sideways with the body and with the yaw about the centre of mass.
+    Vector3 axle = Vector3::zero();
+    int count = 0;
+    for (WheelCollider* wheel : {frontAxle.left.Get(), frontAxle.right.Get()}) {
+        if (!wheel) continue;
+        axle += wheel->transform().position();
+        ++count;
+    }
+    if (count == 0) return 0.0f;
+    axle = axle / static_cast<float>(count);
+    const Vector3 axleVelocity = body.GetPointVelocity(axle);
+    const float across = Vector3::Dot(axleVelocity, t.right());
+    const float degrees = std::atan2(across, std::max(Vector3::Dot(axleVelocity, t.forward()), kMinSlipSpeed)) *
+                          engine::Mathf::Rad2Deg;
+    return std::isfinite(degrees) ? degrees / std::max(maxSteerAngle, 1.0f) : 0.0f;
+}
+
+void CarController::AssistDrift(float dt, physics::Rigidbody& body, const VehicleInputs& in) {
+    if (!driftAssist || _slipDegrees == 0.0f || !std::isfinite(_slipRate)) return;
+    const float slip = std::fabs(_slipDegrees);
+    // In from 4 to 10 degrees of slip, and only while the driver works the car.
+    const float share = std::clamp((slip - 4.0f) / 6.0f, 0.0f, 1.0f);
+    const float working = std::max(std::fabs(in.steerInput), in.throttleInput);
+    float yaw = std::max(driftAssistStrength, 0.0f) * _slipRate * share * working;
+    const float limit = std::max(driftAssistMaxAngle, 5.0f);
+    if (slip > limit) yaw += 8.0f * (_slipDegrees - std::copysign(limit, _slipDegrees));
+    yaw *= engine::Mathf::Deg2Rad;
+    (void)dt;
+    if (std::isfinite(yaw) && yaw != 0.0f) body.AddTorque(transform().up() * yaw, physics::ForceMode::Acceleration);
 }
 
 } // namespace carkit

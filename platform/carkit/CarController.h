@@ -62,6 +62,12 @@ public:
     bool ESP = false;                  // cut drive while the rear slides
     bool steeringHelper = false;       // damp yaw the driver does not ask for
     float steeringHelperStrength = 0.5f;
+    // Drift aid: while the car slides with the driver on the power or the wheel, changes of the
+    // slip angle are damped (an angle once found holds while the driver works it) and the angle is
+    // kept below driftAssistMaxAngle; with both eased the car is left to straighten by itself.
+    bool driftAssist = false;
+    float driftAssistStrength = 3.0f;  // 1/s: yaw acceleration (rad/s²) per rad/s of slip-angle change
+    float driftAssistMaxAngle = 50.0f; // degrees
 
     // Friction by ground, shared with the wheels.
     std::shared_ptr<const SurfaceTable> surfaceTable;
@@ -100,6 +106,9 @@ public:
     void SetDirection(int value) { _direction = value < 0 ? -1 : 1; }
     // Signed speed along the car's heading, km/h (negative rolling backwards).
     float speed() const { return _speedKmh; }
+    // Slip angle of the body, degrees: the travel against the nose, + when it is to the right of
+    // it; 0 below walking pace and in reverse.
+    float slipAngle() const { return _slipDegrees; }
     float engineRPM() const { return carEngine.rpm; }
     bool engineRunning() const { return carEngine.engineRunning; }
     bool engineStarting() const { return carEngine.engineStarting; }
@@ -148,6 +157,9 @@ private:
     VehicleInputs SanitizedInputs() const;
     void ApplyAxleSettings(const Axle& axle) const;
     void Drive(float dt, physics::Rigidbody& body);
+    // Front wheels' steering that points them along the front axle's travel, share of full lock.
+    float TravelSteer(const physics::Rigidbody& body, engine::Vector3 velocity) const;
+    void AssistDrift(float dt, physics::Rigidbody& body, const VehicleInputs& in);
 
     engine::Ref<physics::Rigidbody> _body;
     VehicleInputs _override;
@@ -156,6 +168,8 @@ private:
     bool _holdBrakes = false;
     int _direction = 1;
     float _speedKmh = 0.0f;
+    float _slipDegrees = 0.0f;
+    float _slipRate = 0.0f;            // degrees per second, smoothed
     bool _boosting = false;
     Differential _secondDifferential;  // the front axle's in all-wheel drive
 };

@@ -19,6 +19,11 @@ void CarTuning::ApplyTo(CarController& car) const {
     car.handbrakeTorque = handbrakeTorque;
     car.maxSteerAngle = maxSteerAngle;
     car.maxSpeed = maxSpeed;
+    car.steering.counterSteering = counterSteering;
+    car.steering.counterSteerFactor = counterSteerFactor;
+    car.driftAssist = driftAssist;
+    car.driftAssistStrength = driftAssistStrength;
+    car.driftAssistMaxAngle = driftAssistMaxAngle;
 
     car.frontAxle.isSteering = true;
     car.frontAxle.isHandbrake = false;

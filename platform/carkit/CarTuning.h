@@ -56,6 +56,13 @@ struct CarTuning {
     float maxSteerAngle = 35.0f;       // degrees
     float maxSpeed = 240.0f;           // km/h
 
+    // Aids a keyboard player drifts with (see SteeringProcessor and CarController).
+    bool counterSteering = true;
+    float counterSteerFactor = 0.85f;  // share of the way to the front axle's travel
+    bool driftAssist = true;
+    float driftAssistStrength = 3.0f;  // 1/s
+    float driftAssistMaxAngle = 50.0f; // degrees
+
     // Writes the drivetrain, control, suspension and friction values onto a built car (a garage
     // change re-applies the tuning this way); the body geometry is only read by CarBuilder.
     void ApplyTo(CarController& car) const;

@@ -19,6 +19,19 @@ float TireModel::SidewaysSlip(float forwardVelocity, float sidewaysVelocity) {
     return Finite(sidewaysVelocity / std::max(speed, kReferenceSpeed));
 }
 
+float TireModel::LoadFactor(float load, float nominalLoad) const {
+    if (!(nominalLoad > 0.0f) || !std::isfinite(load)) return 1.0f;
+    const float k = std::clamp(Finite(loadSensitivity), 0.0f, 0.5f);
+    return std::clamp(1.0f - k * (load / nominalLoad - 1.0f), 0.5f, 1.0f + k);
+}
+
+float TireModel::AligningTorque(float sidewaysForce, float sidewaysSlip) const {
+    // The trail runs out at the sideways extremum: past it the tyre slides and stops aligning.
+    const float limit = std::max(sidewaysFriction.extremumSlip, 1e-3f);
+    const float trail = std::max(Finite(pneumaticTrail), 0.0f) * std::max(1.0f - std::fabs(Finite(sidewaysSlip)) / limit, 0.0f);
+    return Finite(-trail * sidewaysForce);
+}
+
 void TireModel::Forces(float forwardSlip, float sidewaysSlip, float normalForce, float& forwardForce,
                        float& sidewaysForce) const {
     const float load = std::isfinite(normalForce) ? std::max(normalForce, 0.0f) : 0.0f;
@@ -61,7 +74,10 @@ TireOutput TireModel::Step(const TireInput& in, float dt) const {
     // The body turns as well as slides under a tyre, and four tyres pull on it at once: solving
     // against half the carried mass keeps them from overshooting one another.
     const float mass = 0.5f * std::max(Finite(in.massShare), 1.0f);
-    const float load = std::max(Finite(in.normalForce), 0.0f);
+    const float rawLoad = std::max(Finite(in.normalForce), 0.0f);
+    const float rated = in.nominalLoad > 0.0f ? in.nominalLoad : std::max(Finite(in.massShare), 1.0f) * kStandardGravity;
+    // The grip the curves give per newton, scaled for this load: passed on as an effective load.
+    const float load = rawLoad * LoadFactor(rawLoad, rated);
     const float v = Finite(in.forwardVelocity);
     const float vy = Finite(in.sidewaysVelocity);
     const float w0 = Finite(in.angularVelocity);
@@ -113,6 +129,7 @@ TireOutput TireModel::Step(const TireInput& in, float dt) const {
     out.sidewaysSlip = sy;
     out.forwardForce = Finite(fx);
     out.sidewaysForce = Finite(fy);
+    out.aligningTorque = AligningTorque(out.sidewaysForce, sy);
     return out;
 }
 

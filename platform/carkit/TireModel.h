@@ -15,6 +15,7 @@ struct TireInput {
     float motorTorque = 0.0f;       // N·m, signed
     float brakeTorque = 0.0f;       // N·m, magnitude; resists rotation, never reverses it
     float massShare = 300.0f;       // kg of the body this tyre carries
+    float nominalLoad = 0.0f;       // N the tyre's grip is rated at; 0: the weight of massShare
 };
 
 // Result of a step: the new wheel speed, the slips the package reports and the force on the body.
@@ -28,17 +29,28 @@ struct TireOutput {
     float sidewaysSlip = 0.0f;
     float forwardForce = 0.0f;      // N along the heading
     float sidewaysForce = 0.0f;     // N along the axle (right positive)
+    // N·m about the ground normal (+ turns the wheel's heading to the right): the side force acts a
+    // pneumatic trail behind the contact centre, a trail that shrinks to nothing as the tyre slides.
+    float aligningTorque = 0.0f;
 };
 
 // A slip-based tyre: friction curves per direction, joined by normalised combined slip so that the
-// total grip stays inside the friction ellipse (a spinning or locked wheel loses side grip).
+// total grip stays inside the friction ellipse (a spinning or locked wheel loses side grip). Grip
+// per newton falls as the load rises above the rated load, as a real tyre's does, so the loaded
+// side of a car in a turn does not gain all the grip the unloaded side loses.
 class TireModel {
 public:
     // Below this speed (m/s) slips are taken relative to it, which keeps them small and finite at rest.
     static constexpr float kReferenceSpeed = 0.5f;
+    static constexpr float kStandardGravity = 9.81f;  // m/s², for the rated load
 
     FrictionCurve forwardFriction{0.2f, 1.0f, 0.8f, 0.75f, 1.0f};
     FrictionCurve sidewaysFriction{0.2f, 1.0f, 0.5f, 0.75f, 1.0f};
+    float loadSensitivity = 0.12f;    // share of grip per newton lost per rated load above the rated load
+    float pneumaticTrail = 0.035f;    // m behind the contact centre at small slip angles
+
+    // Grip scale for a load against the rated load: 1 at the rated load, less above it, more below.
+    float LoadFactor(float load, float nominalLoad) const;
 
     // Integrates the wheel's spin against motor, brake and road torque (implicit in the road
     // coupling, so stiff tyres stay stable at a 0.02 s step) and returns the tyre forces.
@@ -47,6 +59,8 @@ public:
     // Forces for given slips and load, without integration.
     void Forces(float forwardSlip, float sidewaysSlip, float normalForce, float& forwardForce,
                 float& sidewaysForce) const;
+    // The aligning torque of a side force at a sideways slip (see TireOutput).
+    float AligningTorque(float sidewaysForce, float sidewaysSlip) const;
 
     // A wheel off the ground: motor and brake only.
     static float SpinFree(float angularVelocity, float motorTorque, float brakeTorque, float inertia, float dt);

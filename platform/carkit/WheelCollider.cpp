@@ -70,6 +70,7 @@ void WheelCollider::OnPhysicsStep() {
 
 void WheelCollider::Lift(float dt) {
     _grounded = false;
+    _sidewaysVelocity = 0.0f;
     _compression = 0.0f;
     _centerDrop = std::max(std::isfinite(suspensionDistance) ? suspensionDistance : 0.0f, 0.0f);
     const float extra = std::isfinite(drivetrainInertia) ? std::max(drivetrainInertia, 0.0f) : 0.0f;
@@ -133,6 +134,8 @@ void WheelCollider::Step(float dt) {
                                          ? surfaceTable->Lookup(ground->collider->material())
                                          : (surfaceTable ? surfaceTable->defaultFriction : SurfaceFriction{});
     TireModel tire;
+    tire.loadSensitivity = loadSensitivity;
+    tire.pneumaticTrail = pneumaticTrail;
     tire.forwardFriction = forwardFriction;
     tire.forwardFriction.stiffness *= surface.forwardStiffness;
     tire.sidewaysFriction = sidewaysFriction;
@@ -140,7 +143,13 @@ void WheelCollider::Step(float dt) {
 
     TireInput in;
     in.forwardVelocity = Vector3::Dot(velocity, forwardDir);
-    in.sidewaysVelocity = Vector3::Dot(velocity, sidewaysDir);
+    // First-order lag of the side slip over the relaxation length, never slower than a third of
+    // the way per step so that the lag cannot wind up at walking pace.
+    const float sideways = Vector3::Dot(velocity, sidewaysDir);
+    const float relax = std::isfinite(relaxationLength) && relaxationLength > 1e-3f ? relaxationLength : 1e-3f;
+    const float follow = std::clamp(std::fabs(in.forwardVelocity) * dt / relax, 0.35f, 1.0f);
+    _sidewaysVelocity = std::isfinite(_sidewaysVelocity) ? _sidewaysVelocity + (sideways - _sidewaysVelocity) * follow : sideways;
+    in.sidewaysVelocity = _sidewaysVelocity;
     in.normalForce = load;
     in.radius = r;
     in.inertia = inertia() + (std::isfinite(drivetrainInertia) ? std::max(drivetrainInertia, 0.0f) : 0.0f);
@@ -156,6 +165,7 @@ void WheelCollider::Step(float dt) {
     const float appDistance = std::isfinite(forceAppPointDistance) ? forceAppPointDistance : 0.0f;
     if (force.IsFinite()) {
         body->AddForceAtPosition(force, ground->point + up * appDistance);
+        if (std::isfinite(out.aligningTorque) && out.aligningTorque != 0.0f) body->AddTorque(normal * out.aligningTorque);
         if (physics::Rigidbody* other = ground->rigidbody.Get(); other && !other->isKinematic())
             other->AddForceAtPosition(-force, ground->point);
     }

@@ -37,6 +37,11 @@ public:
     float drivetrainInertia = 0.0f;    // kg·m² the engaged engine and gears add (set by the car)
     FrictionCurve forwardFriction{0.2f, 1.0f, 0.8f, 0.75f, 1.0f};
     FrictionCurve sidewaysFriction{0.2f, 1.0f, 0.5f, 0.75f, 1.0f};
+    float loadSensitivity = 0.12f;     // see TireModel
+    float pneumaticTrail = 0.035f;     // m, see TireModel
+    // m the tyre rolls before its side slip follows a change of direction (the carcass deflects
+    // first); at low speed the lag is held short so a standing car does not creep.
+    float relaxationLength = 0.3f;
     physics::LayerMask layerMask = physics::LayerMask::DefaultRaycastLayers();
     // Friction by ground material; none means every ground is the default.
     std::shared_ptr<const SurfaceTable> surfaceTable;
@@ -65,7 +70,10 @@ public:
     // A controller that steps this wheel itself; the wheel then skips its own physics-step hook.
     void SetSteppedByOwner(bool value) { _steppedByOwner = value; }
     // Stops the spin (after a teleport).
-    void ResetSpin() { _angularVelocity = 0.0f; }
+    void ResetSpin() {
+        _angularVelocity = 0.0f;
+        _sidewaysVelocity = 0.0f;
+    }
 
     // The wheel's visible model (a child object with its meshes); none on a bare wheel.
     engine::Ref<engine::GameObject> wheelModel;
@@ -93,6 +101,7 @@ private:
     bool _radiusWarned = false;
     float _angularVelocity = 0.0f;   // rad/s
     float _spinAngle = 0.0f;         // degrees, for the model
+    float _sidewaysVelocity = 0.0f;  // m/s the tyre's contact patch slides sideways (relaxed)
     float _compression = 0.0f;       // m
     float _centerDrop = 0.0f;        // m below the mount
     WheelHit _hit;

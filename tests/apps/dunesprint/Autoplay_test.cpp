@@ -31,6 +31,7 @@ struct Summary {
     int driftPoints = 0;
     int driftsBanked = 0;
     int maxMultiplier = 0;
+    int topGear = 0;
     long long leaderboardPointsRegistered = 0;
     long long pointsBanked = 0;
     long long coinsBanked = 0;
@@ -51,6 +52,7 @@ struct json::Fields<Summary> {
     static constexpr auto value = fields(
         field("coins", &Summary::coins), field("driftPoints", &Summary::driftPoints),
         field("driftsBanked", &Summary::driftsBanked), field("maxMultiplier", &Summary::maxMultiplier),
+        field("topGear", &Summary::topGear),
         field("leaderboardPointsRegistered", &Summary::leaderboardPointsRegistered),
         field("pointsBanked", &Summary::pointsBanked), field("coinsBanked", &Summary::coinsBanked),
         field("crashed", &Summary::crashed), field("crashClearedPoints", &Summary::crashClearedPoints),
@@ -174,7 +176,8 @@ void ExpectAFullDrive(const GameRun& run, const Summary& s) {
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_TRUE(s.problems.empty()) << s.problems.front();
     EXPECT_GE(s.driftsBanked, 3);
-    EXPECT_GE(s.maxMultiplier, 2);
+    EXPECT_GE(s.maxMultiplier, 3);
+    EXPECT_GE(s.topGear, 3); // out of first gear: drifts in second, the run at the wall in third
     EXPECT_TRUE(s.crashed);
     EXPECT_GT(s.crashClearedPoints, 0);
     EXPECT_TRUE(s.crashKeptCoins);

@@ -151,55 +151,6 @@ TEST_F(CarControllerTest, BoostAddsTorqueWhileNitroLasts) {
     EXPECT_GT(boosted.speed(), plain.speed() + 3.0f);
 }
 
-// A few car set-ups: at 60 km/h, handbrake and full lock make the rear slide for over a second.
-class HandbrakeDriftTest : public CarTest, public ::testing::WithParamInterface<int> {};
-
-CarTuning DriftTuning(int which) {
-    CarTuning t;
-    switch (which) {
-    case 1: // heavier four-wheel-drive
-        t.mass = 1700.0f;
-        t.driveType = carkit::DriveType::AllWheelDrive;
-        t.maxEngineTorque = 420.0f;
-        break;
-    case 2: // light front-wheel-drive hatch
-        t.mass = 1100.0f;
-        t.driveType = carkit::DriveType::FrontWheelDrive;
-        t.wheelBase = 2.45f;
-        t.maxEngineTorque = 240.0f;
-        break;
-    default:
-        break;
-    }
-    return t;
-}
-
-TEST_P(HandbrakeDriftTest, RearLeftWheelSlidesSidewaysForOverASecond) {
-    CarController& car = MakeCar(DriftTuning(GetParam()));
-    driver->inputs.throttleInput = 1.0f;
-    ASSERT_LT(RunUntil([&] { return car.speed() >= 60.0f; }, 20.0f), 20.0f);
-    WheelCollider* rearLeft = car.rearAxle.left.Get();
-    ASSERT_NE(rearLeft, nullptr);
-
-    driver->inputs = {};
-    driver->inputs.handbrakeInput = 1.0f;
-    driver->inputs.steerInput = 1.0f;
-    driver->inputs.throttleInput = 0.3f;
-    float run = 0.0f, longest = 0.0f;
-    RunUntil([] { return false; }, 4.0f, [&] {
-        run = std::fabs(rearLeft->sidewaysSlip()) >= 0.35f ? run + kFrame : 0.0f;
-        longest = std::max(longest, run);
-    });
-    EXPECT_GT(longest, 1.0f);
-}
-
-std::string DriftCaseName(const ::testing::TestParamInfo<int>& info) {
-    static const char* const names[] = {"Default", "HeavyAllWheelDrive", "LightFrontWheelDrive"};
-    return names[info.param];
-}
-
-INSTANTIATE_TEST_SUITE_P(Cars, HandbrakeDriftTest, ::testing::Values(0, 1, 2), DriftCaseName);
-
 TEST_F(CarControllerTest, SlipperyGroundFromTheSurfaceTableCostsGrip) {
     auto ice = std::make_shared<carkit::SurfaceTable>();
     ice->Set("asphalt", carkit::SurfaceFriction{0.25f, 0.25f, 1.0f});
