@@ -20,6 +20,8 @@
 #include <cmath>
 #include <cstdint>
 #include <initializer_list>
+#include <string>
+#include <vector>
 
 namespace {
 using carkit::CustomizationLoadout;
@@ -131,24 +133,34 @@ CustomizationLoadout& VHX_Customizer::GetLoadout() {
 
 void VHX_Customizer::Load() {
     if (IsRemoteCopy() || !prefs::Prefs::HasKey(saveFileName)) return;
-    auto read = CustomizationLoadout::FromJson(prefs::Prefs::GetString(saveFileName));
-    std::string why = read ? read->Check() : read.error();
-    if (why.empty()) {
-        const carkit::PartManager* managers[] = {PaintManager(),         WheelManager(), UpgradeManager(),
-                                                 SpoilerManager(),       SirenManager(), CustomizationManager(),
-                                                 DecalManager(),         NeonManager()};
-        for (const carkit::PartManager* m : managers) {
-            if (m && why.empty()) why = m->CheckFits(read.value());
-        }
-    }
-    if (!why.empty()) {
+    // What is missing or does not fit falls back member by member: the default, and for the
+    // tuning the car's own values, so one bad member never costs the player the rest.
+    CustomizationLoadout base;
+    if (carkit::CustomizationManager* m = CustomizationManager())
+        base.customizationData = std::make_shared<carkit::CustomizationData>(m->stock());
+    std::vector<std::string> dropped;
+    auto read = CustomizationLoadout::FromJsonKeeping(prefs::Prefs::GetString(saveFileName), base, dropped);
+    if (!read) {
         // Nothing is deleted: the next saving change writes a good loadout over it.
         engine::Log::Error(fmt::format("Stored loadout \"{}\" ignored, the car comes up with the default one: {}",
-                                       saveFileName, why));
+                                       saveFileName, read.error()));
         loadout = std::make_shared<CustomizationLoadout>();
         return;
     }
-    loadout = std::make_shared<CustomizationLoadout>(std::move(read).value());
+    CustomizationLoadout stored = std::move(read).value();
+    stored.DropOutOfRange(base, dropped);
+    const carkit::PartManager* managers[] = {PaintManager(),   WheelManager(), UpgradeManager(), SpoilerManager(),
+                                             SirenManager(),   CustomizationManager(), DecalManager(), NeonManager()};
+    for (const carkit::PartManager* m : managers) {
+        if (m) m->DropWhatDoesNotFit(stored, dropped);
+    }
+    if (!dropped.empty()) {
+        std::string names;
+        for (const std::string& d : dropped) names += (names.empty() ? "" : ", ") + d;
+        engine::Log::Warning(
+            fmt::format("Stored loadout \"{}\": kept all but {}, which take their defaults", saveFileName, names));
+    }
+    loadout = std::make_shared<CustomizationLoadout>(std::move(stored));
 }
 
 void VHX_Customizer::Save() {
@@ -269,10 +281,13 @@ void VHX_Customizer::ReadSegment(net::StateStream& stream, const net::MessageInf
     readFloat(s.suspensionRear);
 
     std::string why = ok ? std::string{} : stream.Error();
-    if (ok && !Fits(s, why)) ok = false;
+    std::string cause = ok ? std::string{} : "unreadable";
+    if (ok && !Fits(s, cause, why)) ok = false;
     if (!ok) {
-        engine::Log::Warning(fmt::format("Customization of \"{}\" from player {} rejected: {}", saveFileName,
-                                         info.senderActor, why));
+        // A peer that sends this once sends it on every tick.
+        _rejects.Warn(info.senderActor, fmt::format("Customization of \"{}\": {}", saveFileName, cause),
+                      fmt::format("Customization of \"{}\" from player {} rejected: {}", saveFileName,
+                                  info.senderActor, why));
         return;
     }
 
@@ -301,34 +316,38 @@ void VHX_Customizer::ReadSegment(net::StateStream& stream, const net::MessageInf
     if (timeout < 0.0f) timeout = kApplyWindow;
 }
 
-bool VHX_Customizer::Fits(const Segment& s, std::string& why) {
+bool VHX_Customizer::Fits(const Segment& s, std::string& cause, std::string& why) {
     auto* spoiler = SpoilerManager();
     auto* siren = SirenManager();
     auto* decal = DecalManager();
     auto* neon = NeonManager();
     auto* wheel = WheelManager();
+    // A part the copy lacks is never shown, so its index is not checked against anything.
     const struct {
         const char* name;
         int index;
+        const carkit::PartManager* manager;
         int count;
     } indices[] = {
-        {"spoiler", s.spoiler, spoiler ? spoiler->count() : 0},
-        {"siren", s.siren, siren ? siren->count() : 0},
-        {"front decal", s.decals[0], decal ? decal->count() : 0},
-        {"back decal", s.decals[1], decal ? decal->count() : 0},
-        {"left decal", s.decals[2], decal ? decal->count() : 0},
-        {"right decal", s.decals[3], decal ? decal->count() : 0},
-        {"neon", s.neon, neon ? neon->count() : 0},
-        {"wheel", s.wheel, wheel ? wheel->count() : 0},
+        {"spoiler", s.spoiler, spoiler, spoiler ? spoiler->count() : 0},
+        {"siren", s.siren, siren, siren ? siren->count() : 0},
+        {"front decal", s.decals[0], decal, decal ? decal->count() : 0},
+        {"back decal", s.decals[1], decal, decal ? decal->count() : 0},
+        {"left decal", s.decals[2], decal, decal ? decal->count() : 0},
+        {"right decal", s.decals[3], decal, decal ? decal->count() : 0},
+        {"neon", s.neon, neon, neon ? neon->count() : 0},
+        {"wheel", s.wheel, wheel, wheel ? wheel->count() : 0},
     };
     for (const auto& i : indices) {
-        if (!IndexFits(i.index, i.count)) {
+        if (i.manager && !IndexFits(i.index, i.count)) {
+            cause = fmt::format("{} index out of range", i.name);
             why = fmt::format("{} index {} is outside -1 to {}", i.name, i.index, i.count - 1);
             return false;
         }
     }
     for (std::int32_t level : s.levels) {
         if (level != -1 && !CustomizationLoadout::IsLevel(level)) {
+            cause = "upgrade level out of range";
             why = fmt::format("upgrade level {} is outside 0 to {}", level, CustomizationLoadout::kMaxLevel);
             return false;
         }
@@ -338,6 +357,7 @@ bool VHX_Customizer::Fits(const Segment& s, std::string& why) {
                             s.camberFront, s.camberRear, s.suspensionFront, s.suspensionRear};
     for (float v : floats) {
         if (!std::isfinite(v)) {
+            cause = "value not finite";
             why = "a colour, camber or suspension value is not finite";
             return false;
         }
@@ -350,6 +370,7 @@ bool VHX_Customizer::Fits(const Segment& s, std::string& why) {
         candidate.suspensionDistanceFront = s.suspensionFront;
         candidate.suspensionDistanceRear = s.suspensionRear;
         if (std::string error = candidate.Check(); !error.empty()) {
+            cause = "tuning out of range";
             why = error;
             return false;
         }

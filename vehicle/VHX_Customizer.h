@@ -5,6 +5,7 @@
 #include "platform/engine/Ref.h"
 #include "platform/engine/Routine.h"
 #include "platform/net/ObservedComponent.h"
+#include "platform/net/RejectLog.h"
 
 #include <memory>
 #include <string>
@@ -65,8 +66,9 @@ public:
 
     void Initialize() override;
     carkit::CustomizationLoadout& GetLoadout() override;
-    // Replaces the loadout with the stored one. A stored text that is not a loadout, or that does
-    // not fit the car's parts, is ignored with an error and the loadout becomes the default one.
+    // Replaces the loadout with the stored one. A member that is missing, of the wrong type, out of
+    // range or naming a part the car lacks takes its default (one warning names them all); a text
+    // that is not a JSON object is ignored with an error and the loadout becomes the default one.
     void Load();
     void Save() override;
     // Drops the stored loadout and puts every manager back to its defaults.
@@ -98,7 +100,8 @@ private:
     engine::Routine DelayedInitialize();
     void WriteSegment(net::StateStream& stream);
     void ReadSegment(net::StateStream& stream, const net::MessageInfo& info);
-    bool Fits(const Segment& segment, std::string& why);
+    // False with what is wrong (`why`) and the kind of fault (`cause`) when the copy cannot take it.
+    bool Fits(const Segment& segment, std::string& cause, std::string& why);
     void ApplyWithoutSave();
 
     engine::Ref<carkit::PaintManager> _paint;
@@ -112,4 +115,5 @@ private:
     engine::Ref<net::NetworkView> _view;
     engine::RoutineHandle _delayed;
     int _initializations = 0;
+    net::RejectLog _rejects;
 };

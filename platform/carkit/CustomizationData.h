@@ -3,6 +3,7 @@
 #include "platform/json/Fields.h"
 
 #include <string>
+#include <vector>
 
 namespace carkit {
 
@@ -38,6 +39,8 @@ struct CustomizationData {
 
     // Empty when every number is finite and within what the car can take; else what is wrong.
     std::string Check() const;
+    // Puts `fallback`'s value in every member Check would refuse; returns those members with why.
+    std::vector<std::string> DropOutOfRange(const CustomizationData& fallback);
 
     bool operator==(const CustomizationData&) const = default;
 };

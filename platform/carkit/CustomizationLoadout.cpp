@@ -7,6 +7,8 @@
 #include <fmt/format.h>
 
 #include <string_view>
+#include <tuple>
+#include <type_traits>
 
 template <>
 struct json::Fields<carkit::CustomizationLoadout> {
@@ -55,6 +57,93 @@ json::Result<CustomizationLoadout> CustomizationLoadout::FromJson(std::string_vi
     auto read = json::FromValue<CustomizationLoadout>(*document);
     if (!read) return Out::Fail(read.error());
     return Out::Ok(std::move(read).value());
+}
+
+namespace {
+
+template <class T>
+inline constexpr bool isSharedRecord = false;
+template <class T>
+inline constexpr bool isSharedRecord<std::shared_ptr<T>> = json::Record<T>;
+
+// Each member of `out` from the object's member of that name when it reads as its type; else it
+// keeps what it holds and is named in `dropped` (nested records by path).
+template <json::Record T>
+void ReadMembers(const json::Value& object, T& out, const std::string& prefix, std::vector<std::string>& dropped) {
+    std::apply(
+        [&](const auto&... f) {
+            auto one = [&](const auto& field) {
+                using M = std::remove_cvref_t<decltype(out.*(field.member))>;
+                const std::string name = prefix + std::string(field.name);
+                auto it = object.find(std::string(field.name));
+                if (it == object.end()) {
+                    dropped.push_back(name + " (missing)");
+                    return;
+                }
+                if constexpr (isSharedRecord<M>) {
+                    if (it->is_object()) {
+                        auto copy = std::make_shared<typename M::element_type>(*(out.*(field.member)));
+                        ReadMembers(*it, *copy, name + ".", dropped);
+                        out.*(field.member) = std::move(copy);
+                        return;
+                    }
+                    dropped.push_back(name + " (not an object)");
+                } else {
+                    auto read = json::FromValue<M>(*it);
+                    if (read) out.*(field.member) = std::move(read).value();
+                    else dropped.push_back(name + " (" + read.error() + ")");
+                }
+            };
+            (one(f), ...);
+        },
+        json::Fields<T>::value);
+}
+
+} // namespace
+
+json::Result<CustomizationLoadout> CustomizationLoadout::FromJsonKeeping(std::string_view text,
+                                                                         const CustomizationLoadout& base,
+                                                                         std::vector<std::string>& dropped) {
+    using Out = json::Result<CustomizationLoadout>;
+    auto document = json::Parse(text);
+    if (!document) return Out::Fail(document.error());
+    if (!document->is_object()) return Out::Fail("not a loadout: the text is not a JSON object");
+    CustomizationLoadout loadout(base);
+    ReadMembers(*document, loadout, "", dropped);
+    return Out::Ok(std::move(loadout));
+}
+
+void CustomizationLoadout::DropOutOfRange(const CustomizationLoadout& base, std::vector<std::string>& dropped) {
+    auto level = [&](const char* name, int& value, int fallback) {
+        if (IsLevel(value)) return;
+        dropped.push_back(fmt::format("{} ({} is outside 0 to {})", name, value, kMaxLevel));
+        value = fallback;
+    };
+    level("engineLevel", engineLevel, base.engineLevel);
+    level("handlingLevel", handlingLevel, base.handlingLevel);
+    level("brakeLevel", brakeLevel, base.brakeLevel);
+    level("speedLevel", speedLevel, base.speedLevel);
+    auto index = [&](const char* name, int& value, int fallback) {
+        if (value >= -1) return;
+        dropped.push_back(fmt::format("{} ({} is below -1, none)", name, value));
+        value = fallback;
+    };
+    index("spoiler", spoiler, base.spoiler);
+    index("siren", siren, base.siren);
+    index("wheel", wheel, base.wheel);
+    index("decalIndexFront", decalIndexFront, base.decalIndexFront);
+    index("decalIndexBack", decalIndexBack, base.decalIndexBack);
+    index("decalIndexLeft", decalIndexLeft, base.decalIndexLeft);
+    index("decalIndexRight", decalIndexRight, base.decalIndexRight);
+    index("neonIndex", neonIndex, base.neonIndex);
+    if (!paint.IsFinite()) {
+        dropped.push_back("paint (not finite)");
+        paint = base.paint;
+    }
+    if (!customizationData) customizationData = std::make_shared<CustomizationData>();
+    const CustomizationData fallback = base.customizationData ? *base.customizationData : CustomizationData{};
+    for (const std::string& name : customizationData->DropOutOfRange(fallback))
+        dropped.push_back("customizationData." + name);
 }
 
 std::string CustomizationLoadout::Check() const {

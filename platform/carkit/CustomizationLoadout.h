@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace carkit {
 
@@ -54,6 +55,14 @@ struct CustomizationLoadout {
     // Empty when the levels are 0..5, the indices -1 or above and every number finite; else what
     // is wrong. Whether an index fits a car's parts is for the part managers to say.
     std::string Check() const;
+
+    // Member by member, for a stored loadout: every member the text holds with a value of the
+    // right type is taken, nested customization data included; every other one keeps `base`'s
+    // value and is named in `dropped` (with why). Only a text that is not a JSON object fails.
+    static json::Result<CustomizationLoadout> FromJsonKeeping(std::string_view text, const CustomizationLoadout& base,
+                                                              std::vector<std::string>& dropped);
+    // Puts `base`'s value back in every member outside its range (see Check) and names it.
+    void DropOutOfRange(const CustomizationLoadout& base, std::vector<std::string>& dropped);
 
     // The engine's colour equality: the squared differences sum to below 1e-10.
     static bool SameColor(engine::Color a, engine::Color b);

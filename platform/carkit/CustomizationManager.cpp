@@ -21,56 +21,123 @@ const CustomizationData& CustomizationManager::stock() {
 }
 
 template <class T>
-bool CustomizationManager::Change(T CustomizationData::*member, T value) {
+bool CustomizationManager::Change(T CustomizationData::*member, T value, void (*apply)(CarController&, const CustomizationData&)) {
     CustomizationData candidate = *_data;
+    // A record that never held the car's values (a remote copy's, or one set before Initialize)
+    // takes them first, so it does not carry package defaults for everything else.
+    if (!candidate.initialized && carController()) {
+        FillFromCar(candidate);
+        candidate.initialized = true;
+    }
     candidate.*member = value;
     if (std::string error = candidate.Check(); !error.empty()) {
         engine::Log::Warning(fmt::format("Customization of \"{}\" refused: {}", gameObject().name(), error));
         return false;
     }
     *_data = candidate;
-    ApplyToCar();
+    // Only this value goes on the car: the others are the car's own, whatever the record says.
+    if (CarController* car = carController(); car && apply) apply(*car, *_data);
     RefreshLoadout();
     SaveLoadout();
     return true;
 }
 
-bool CustomizationManager::SetHeadlightsColor(engine::Color c) { return Change(&CustomizationData::headlightColor, c); }
-bool CustomizationManager::SetSmokeColor(engine::Color c) { return Change(&CustomizationData::wheelSmokeColor, c); }
-bool CustomizationManager::SetFrontCambers(float v) { return Change(&CustomizationData::cambersFront, v); }
-bool CustomizationManager::SetRearCambers(float v) { return Change(&CustomizationData::cambersRear, v); }
+bool CustomizationManager::SetHeadlightsColor(engine::Color c) {
+    return Change(&CustomizationData::headlightColor, c, [](CarController& car, const CustomizationData& d) {
+        if (VehicleLights* lights = car.lights()) lights->headlightColor = d.headlightColor;
+    });
+}
+// The smoke colour is read from the data by the particles part.
+bool CustomizationManager::SetSmokeColor(engine::Color c) { return Change(&CustomizationData::wheelSmokeColor, c, nullptr); }
+bool CustomizationManager::SetFrontCambers(float v) {
+    return Change(&CustomizationData::cambersFront, v,
+                  [](CarController& car, const CustomizationData& d) { car.frontAxle.camber = d.cambersFront; });
+}
+bool CustomizationManager::SetRearCambers(float v) {
+    return Change(&CustomizationData::cambersRear, v,
+                  [](CarController& car, const CustomizationData& d) { car.rearAxle.camber = d.cambersRear; });
+}
 bool CustomizationManager::SetFrontSuspensionsDistances(float v) {
-    return Change(&CustomizationData::suspensionDistanceFront, v);
+    return Change(&CustomizationData::suspensionDistanceFront, v, [](CarController& car, const CustomizationData& d) {
+        car.frontAxle.suspension.distance = d.suspensionDistanceFront;
+    });
 }
 bool CustomizationManager::SetRearSuspensionsDistances(float v) {
-    return Change(&CustomizationData::suspensionDistanceRear, v);
+    return Change(&CustomizationData::suspensionDistanceRear, v, [](CarController& car, const CustomizationData& d) {
+        car.rearAxle.suspension.distance = d.suspensionDistanceRear;
+    });
 }
 bool CustomizationManager::SetFrontSuspensionsSpringForce(float v) {
-    return Change(&CustomizationData::suspensionSpringForceFront, v);
+    return Change(&CustomizationData::suspensionSpringForceFront, v, [](CarController& car, const CustomizationData& d) {
+        car.frontAxle.suspension.spring = d.suspensionSpringForceFront;
+    });
 }
 bool CustomizationManager::SetRearSuspensionsSpringForce(float v) {
-    return Change(&CustomizationData::suspensionSpringForceRear, v);
+    return Change(&CustomizationData::suspensionSpringForceRear, v, [](CarController& car, const CustomizationData& d) {
+        car.rearAxle.suspension.spring = d.suspensionSpringForceRear;
+    });
 }
 bool CustomizationManager::SetFrontSuspensionsSpringDamper(float v) {
-    return Change(&CustomizationData::suspensionDamperFront, v);
+    return Change(&CustomizationData::suspensionDamperFront, v, [](CarController& car, const CustomizationData& d) {
+        car.frontAxle.suspension.damper = d.suspensionDamperFront;
+    });
 }
 bool CustomizationManager::SetRearSuspensionsSpringDamper(float v) {
-    return Change(&CustomizationData::suspensionDamperRear, v);
+    return Change(&CustomizationData::suspensionDamperRear, v, [](CarController& car, const CustomizationData& d) {
+        car.rearAxle.suspension.damper = d.suspensionDamperRear;
+    });
 }
-bool CustomizationManager::SetFrontSuspensionsTarget(float v) { return Change(&CustomizationData::suspensionTargetFront, v); }
-bool CustomizationManager::SetRearSuspensionsTarget(float v) { return Change(&CustomizationData::suspensionTargetRear, v); }
-bool CustomizationManager::SetGearShiftingThreshold(float v) { return Change(&CustomizationData::gearShiftingThreshold, v); }
-bool CustomizationManager::SetClutchThreshold(float v) { return Change(&CustomizationData::clutchThreshold, v); }
-bool CustomizationManager::SetCounterSteering(bool on) { return Change(&CustomizationData::counterSteering, on); }
-bool CustomizationManager::SetSteeringLimiter(bool on) { return Change(&CustomizationData::steeringLimiter, on); }
-bool CustomizationManager::SetABS(bool on) { return Change(&CustomizationData::ABS, on); }
-bool CustomizationManager::SetESP(bool on) { return Change(&CustomizationData::ESP, on); }
-bool CustomizationManager::SetTCS(bool on) { return Change(&CustomizationData::TCS, on); }
-bool CustomizationManager::SetSH(bool on) { return Change(&CustomizationData::SH, on); }
-bool CustomizationManager::SetNOS(bool on) { return Change(&CustomizationData::NOS, on); }
-bool CustomizationManager::SetRevLimiter(bool on) { return Change(&CustomizationData::revLimiter, on); }
+bool CustomizationManager::SetFrontSuspensionsTarget(float v) {
+    return Change(&CustomizationData::suspensionTargetFront, v, [](CarController& car, const CustomizationData& d) {
+        car.frontAxle.suspension.targetPosition = d.suspensionTargetFront;
+    });
+}
+bool CustomizationManager::SetRearSuspensionsTarget(float v) {
+    return Change(&CustomizationData::suspensionTargetRear, v, [](CarController& car, const CustomizationData& d) {
+        car.rearAxle.suspension.targetPosition = d.suspensionTargetRear;
+    });
+}
+bool CustomizationManager::SetGearShiftingThreshold(float v) {
+    return Change(&CustomizationData::gearShiftingThreshold, v, [](CarController& car, const CustomizationData& d) {
+        car.gearbox.shiftUpFraction = d.gearShiftingThreshold;
+    });
+}
+bool CustomizationManager::SetClutchThreshold(float v) {
+    return Change(&CustomizationData::clutchThreshold, v,
+                  [](CarController& car, const CustomizationData& d) { car.clutch.clutchThreshold = d.clutchThreshold; });
+}
+bool CustomizationManager::SetCounterSteering(bool on) {
+    return Change(&CustomizationData::counterSteering, on,
+                  [](CarController& car, const CustomizationData& d) { car.steering.counterSteering = d.counterSteering; });
+}
+bool CustomizationManager::SetSteeringLimiter(bool on) {
+    return Change(&CustomizationData::steeringLimiter, on,
+                  [](CarController& car, const CustomizationData& d) { car.steering.steeringLimiter = d.steeringLimiter; });
+}
+bool CustomizationManager::SetABS(bool on) {
+    return Change(&CustomizationData::ABS, on, [](CarController& car, const CustomizationData& d) { car.ABS = d.ABS; });
+}
+bool CustomizationManager::SetESP(bool on) {
+    return Change(&CustomizationData::ESP, on, [](CarController& car, const CustomizationData& d) { car.ESP = d.ESP; });
+}
+bool CustomizationManager::SetTCS(bool on) {
+    return Change(&CustomizationData::TCS, on, [](CarController& car, const CustomizationData& d) { car.TCS = d.TCS; });
+}
+bool CustomizationManager::SetSH(bool on) {
+    return Change(&CustomizationData::SH, on,
+                  [](CarController& car, const CustomizationData& d) { car.steeringHelper = d.SH; });
+}
+bool CustomizationManager::SetNOS(bool on) {
+    return Change(&CustomizationData::NOS, on, [](CarController& car, const CustomizationData& d) { car.useNOS = d.NOS; });
+}
+bool CustomizationManager::SetRevLimiter(bool on) {
+    return Change(&CustomizationData::revLimiter, on,
+                  [](CarController& car, const CustomizationData& d) { car.revLimiter = d.revLimiter; });
+}
 bool CustomizationManager::SetTransmission(bool automatic) {
-    return Change(&CustomizationData::automaticTransmission, automatic);
+    return Change(&CustomizationData::automaticTransmission, automatic, [](CarController& car, const CustomizationData& d) {
+        ApplyTransmission(car, d.automaticTransmission);
+    });
 }
 
 bool CustomizationManager::ApplyWithoutSave(const CustomizationData& data) {
@@ -133,6 +200,13 @@ void CustomizationManager::FillFromCar(CustomizationData& d) const {
     if (const VehicleLights* lights = car->lights()) d.headlightColor = lights->headlightColor;
 }
 
+void CustomizationManager::ApplyTransmission(CarController& car, bool automatic) {
+    // Only a change of kind: an automatic of another flavour stays what it is.
+    const bool isAutomatic = car.gearbox.transmissionType != TransmissionType::Manual;
+    if (automatic != isAutomatic)
+        car.gearbox.transmissionType = automatic ? TransmissionType::Automatic : TransmissionType::Manual;
+}
+
 void CustomizationManager::ApplyToCar() const {
     CarController* car = carController();
     if (!car) return;
@@ -157,9 +231,7 @@ void CustomizationManager::ApplyToCar() const {
     car->steeringHelper = d.SH;
     car->useNOS = d.NOS;
     car->revLimiter = d.revLimiter;
-    const bool automatic = car->gearbox.transmissionType != TransmissionType::Manual;
-    if (d.automaticTransmission != automatic)
-        car->gearbox.transmissionType = d.automaticTransmission ? TransmissionType::Automatic : TransmissionType::Manual;
+    ApplyTransmission(*car, d.automaticTransmission);
     if (VehicleLights* lights = car->lights()) lights->headlightColor = d.headlightColor;
 }
 

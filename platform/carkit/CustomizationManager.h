@@ -7,11 +7,13 @@
 
 namespace carkit {
 
+class CarController;
+
 // The car's tuning: suspension, cambers, thresholds, driver aids and the headlight and wheel-smoke
 // colours. It always holds a data object; after Initialize that object is the loadout's
-// `customizationData` itself. Every setter is a saving one: it checks the value, applies it to the
-// car, stores it in the data, refreshes the loadout and asks the customizer to save. A value the
-// car cannot take (not finite, out of range) is refused with a warning and changes nothing.
+// `customizationData` itself. Every setter is a saving one: it checks the value, puts that value
+// alone on the car, stores it in the data, refreshes the loadout and asks the customizer to save. A
+// value the car cannot take (not finite, out of range) is refused with a warning and changes nothing.
 class CustomizationManager final : public PartManager {
 public:
     CustomizationManager();
@@ -61,8 +63,10 @@ protected:
     void CreationStep() override { (void)stock(); }
 
 private:
+    // Checks and stores one value, puts only that value on the car, refreshes and saves.
     template <class T>
-    bool Change(T CustomizationData::*member, T value);
+    bool Change(T CustomizationData::*member, T value, void (*apply)(CarController&, const CustomizationData&));
+    static void ApplyTransmission(CarController& car, bool automatic);
     void FillFromCar(CustomizationData& data) const;
     void ApplyToCar() const;
 

@@ -93,12 +93,11 @@ void DecalManager::CopyTo(CustomizationLoadout& loadout) const {
     loadout.decalIndexRight = _indices[3];
 }
 
-std::string DecalManager::CheckFits(const CustomizationLoadout& l) const {
-    for (int index : {l.decalIndexFront, l.decalIndexBack, l.decalIndexLeft, l.decalIndexRight}) {
-        if (index < -1 || index >= count())
-            return fmt::format("decal index {} does not fit the car's {} decals", index, count());
-    }
-    return {};
+void DecalManager::DropWhatDoesNotFit(CustomizationLoadout& l, std::vector<std::string>& dropped) const {
+    DropIndexOutside(l.decalIndexFront, count(), "decalIndexFront", dropped);
+    DropIndexOutside(l.decalIndexBack, count(), "decalIndexBack", dropped);
+    DropIndexOutside(l.decalIndexLeft, count(), "decalIndexLeft", dropped);
+    DropIndexOutside(l.decalIndexRight, count(), "decalIndexRight", dropped);
 }
 
 } // namespace carkit

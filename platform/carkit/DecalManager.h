@@ -43,7 +43,7 @@ public:
     void Initialize() override;
     void Restore() override;
     void CopyTo(CustomizationLoadout& loadout) const override;
-    std::string CheckFits(const CustomizationLoadout& loadout) const override;
+    void DropWhatDoesNotFit(CustomizationLoadout& loadout, std::vector<std::string>& dropped) const override;
 
 protected:
     void CreationStep() override;

@@ -63,10 +63,8 @@ void NeonManager::HideAll() { Project(-1); }
 
 void NeonManager::ShowAll() { Project(_index); }
 
-std::string NeonManager::CheckFits(const CustomizationLoadout& loadout) const {
-    if (loadout.neonIndex < -1 || loadout.neonIndex >= count())
-        return fmt::format("neon index {} does not fit the car's {} neons", loadout.neonIndex, count());
-    return {};
+void NeonManager::DropWhatDoesNotFit(CustomizationLoadout& loadout, std::vector<std::string>& dropped) const {
+    DropIndexOutside(loadout.neonIndex, count(), "neonIndex", dropped);
 }
 
 } // namespace carkit

@@ -34,7 +34,7 @@ public:
     void Initialize() override { (void)UpgradeWithoutSave(Loadout().neonIndex); }
     void Restore() override { (void)UpgradeWithoutSave(-1); }
     void CopyTo(CustomizationLoadout& loadout) const override { loadout.neonIndex = _index; }
-    std::string CheckFits(const CustomizationLoadout& loadout) const override;
+    void DropWhatDoesNotFit(CustomizationLoadout& loadout, std::vector<std::string>& dropped) const override;
 
 protected:
     void CreationStep() override;

@@ -3,6 +3,8 @@
 #include "platform/carkit/CarController.h"
 #include "platform/carkit/CustomizationHub.h"
 
+#include <fmt/format.h>
+
 namespace carkit {
 
 CustomizationHub* PartManager::Customizer() const {
@@ -27,6 +29,12 @@ bool PartManager::SaveLoadout() {
     if (!hub || !hub->AutoSave()) return false;
     hub->Save();
     return true;
+}
+
+void PartManager::DropIndexOutside(int& index, int count, std::string_view field, std::vector<std::string>& dropped) {
+    if (index == -1 || (index >= 0 && index < count)) return;
+    dropped.push_back(fmt::format("{} ({} does not fit the car's {})", field, index, count));
+    index = -1;
 }
 
 } // namespace carkit

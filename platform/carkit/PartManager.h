@@ -3,6 +3,8 @@
 #include "platform/carkit/VehicleComponent.h"
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace carkit {
 
@@ -21,8 +23,9 @@ public:
     virtual void Restore() {}
     // Copies this manager's current state into the loadout's matching fields.
     virtual void CopyTo(CustomizationLoadout& loadout) const = 0;
-    // Empty when the loadout's fields of this manager fit the car's parts; else what does not.
-    virtual std::string CheckFits(const CustomizationLoadout& /*loadout*/) const { return {}; }
+    // Puts none (-1) in every field of this manager that names a part the car lacks, naming the
+    // field and why in `dropped`; the rest of the loadout stays.
+    virtual void DropWhatDoesNotFit(CustomizationLoadout& /*loadout*/, std::vector<std::string>& /*dropped*/) const {}
 
     // The car's customizer: on this object or above it, else the car's part; null when none.
     CustomizationHub* Customizer() const;
@@ -32,6 +35,10 @@ public:
     void RefreshLoadout();
     // Asks the customizer to save when it has AutoSave set. True when it was asked.
     bool SaveLoadout();
+
+protected:
+    // `index` becomes -1 unless it is -1 or one of `count` parts.
+    static void DropIndexOutside(int& index, int count, std::string_view field, std::vector<std::string>& dropped);
 
 private:
     mutable engine::Ref<engine::Component> _customizer;

@@ -44,11 +44,8 @@ void SelectablePartsManager::Initialize() { (void)UpgradeWithoutSave(Loadout().*
 
 void SelectablePartsManager::Restore() { (void)UpgradeWithoutSave(-1); }
 
-std::string SelectablePartsManager::CheckFits(const CustomizationLoadout& loadout) const {
-    const int index = loadout.*LoadoutField();
-    if (index < -1 || index >= count())
-        return fmt::format("{} index {} does not fit the car's {} {}s", PartName(), index, count(), PartName());
-    return {};
+void SelectablePartsManager::DropWhatDoesNotFit(CustomizationLoadout& loadout, std::vector<std::string>& dropped) const {
+    DropIndexOutside(loadout.*LoadoutField(), count(), PartName(), dropped);
 }
 
 } // namespace carkit

@@ -32,7 +32,7 @@ public:
     // None chosen, without saving.
     void Restore() override;
     void CopyTo(CustomizationLoadout& loadout) const override { loadout.*LoadoutField() = _index; }
-    std::string CheckFits(const CustomizationLoadout& loadout) const override;
+    void DropWhatDoesNotFit(CustomizationLoadout& loadout, std::vector<std::string>& dropped) const override;
 
 protected:
     // The loadout field that holds this manager's index.

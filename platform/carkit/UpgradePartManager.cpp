@@ -13,13 +13,4 @@ void UpgradePartManager::CopyTo(CustomizationLoadout& loadout) const {
     loadout.speedLevel = std::max(LevelOrMissing(UpgradeKind::Speed), 0);
 }
 
-std::string UpgradePartManager::CheckFits(const CustomizationLoadout& loadout) const {
-    const int levels[] = {loadout.engineLevel, loadout.handlingLevel, loadout.brakeLevel, loadout.speedLevel};
-    for (int level : levels) {
-        if (!CustomizationLoadout::IsLevel(level))
-            return fmt::format("upgrade level {} is outside 0 to {}", level, CustomizationLoadout::kMaxLevel);
-    }
-    return {};
-}
-
 } // namespace carkit

@@ -17,8 +17,6 @@ public:
 
     // The four levels, 0 for a missing component.
     void CopyTo(CustomizationLoadout& loadout) const override;
-    // Levels outside 0..5 do not fit.
-    std::string CheckFits(const CustomizationLoadout& loadout) const override;
 };
 
 } // namespace carkit

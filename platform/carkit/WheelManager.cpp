@@ -29,10 +29,8 @@ bool WheelManager::ChangeWheelsWithoutSave(int index) {
     return true;
 }
 
-std::string WheelManager::CheckFits(const CustomizationLoadout& loadout) const {
-    if (loadout.wheel < -1 || loadout.wheel >= count())
-        return fmt::format("wheel index {} does not fit the car's {} wheels", loadout.wheel, count());
-    return {};
+void WheelManager::DropWhatDoesNotFit(CustomizationLoadout& loadout, std::vector<std::string>& dropped) const {
+    DropIndexOutside(loadout.wheel, count(), "wheel", dropped);
 }
 
 } // namespace carkit

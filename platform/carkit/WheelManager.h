@@ -24,7 +24,7 @@ public:
     void Initialize() override { (void)ChangeWheelsWithoutSave(Loadout().wheel); }
     void Restore() override { (void)ChangeWheelsWithoutSave(-1); }
     void CopyTo(CustomizationLoadout& loadout) const override { loadout.wheel = _index; }
-    std::string CheckFits(const CustomizationLoadout& loadout) const override;
+    void DropWhatDoesNotFit(CustomizationLoadout& loadout, std::vector<std::string>& dropped) const override;
 
 private:
     int _index = -1;

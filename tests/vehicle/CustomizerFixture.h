@@ -58,6 +58,15 @@ protected:
     // Past the customizer's delayed initialisation.
     void Settle() { Frames(3); }
 
+    // A car of this name come up with `stored` under its key; the log is cleared just before.
+    VHX_Customizer& ComeUpWith(const std::string& name, const std::string& stored) {
+        prefs::Prefs::SetString(name, stored);
+        log.Clear();
+        VHX_Customizer& customizer = MakeFittedCar(name);
+        Settle();
+        return customizer;
+    }
+
     void JoinRoom() { net::Network::Use(std::make_unique<InRoomClient>()); }
 };
 

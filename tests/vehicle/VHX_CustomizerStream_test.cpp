@@ -1,5 +1,6 @@
 #include "tests/vehicle/CustomizerFixture.h"
 
+#include "platform/carkit/CarController.h"
 #include "platform/carkit/CustomizationManager.h"
 #include "platform/carkit/DecalManager.h"
 #include "platform/carkit/NeonManager.h"
@@ -234,6 +235,92 @@ TEST_F(CustomizerStreamTest, BadValuesFromAPeerAreRejectedWhole) {
     EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, "rejected")) << log.Dump();
     EXPECT_EQ(copy.timeout, -1.0f);
     EXPECT_EQ(copy.GetLoadout().spoiler, -1);
+}
+
+// The tuning a car may carry that the segment does not: nothing of it may change on a copy.
+struct OwnTuning {
+    bool automatic, abs, tcs, helper;
+    float spring, damper, target, clutch, shift;
+
+    static OwnTuning Of(const carkit::CarController& car) {
+        return {car.gearbox.transmissionType != carkit::TransmissionType::Manual, car.ABS, car.TCS,
+                car.steeringHelper, car.rearAxle.suspension.spring, car.rearAxle.suspension.damper,
+                car.frontAxle.suspension.targetPosition, car.clutch.clutchThreshold, car.gearbox.shiftUpFraction};
+    }
+    // Far from the package's defaults.
+    static void Set(carkit::CarController& car) {
+        car.gearbox.transmissionType = carkit::TransmissionType::Manual;
+        car.ABS = car.TCS = car.steeringHelper = true;
+        car.rearAxle.suspension.spring = 41000.0f;
+        car.rearAxle.suspension.damper = 2100.0f;
+        car.frontAxle.suspension.targetPosition = 0.35f;
+        car.clutch.clutchThreshold = 0.3f;
+        car.gearbox.shiftUpFraction = 0.93f;
+    }
+    bool operator==(const OwnTuning&) const = default;
+};
+
+TEST_F(CustomizerStreamTest, TheApplyWindowLeavesTheCopysOwnTuningAlone) {
+    VHX_Customizer& owner = MakeDressedOwner();
+    VHX_Customizer& copy = MakeCopy();
+    carkit::CarController& car = *copy.carController();
+    OwnTuning::Set(car);
+    const OwnTuning before = OwnTuning::Of(car);
+    Read(copy, Write(owner));
+    for (int i = 0; i < 10; ++i) {
+        Frames(1);
+        Read(copy, Write(owner));
+        SCOPED_TRACE(i);
+        ASSERT_EQ(OwnTuning::Of(car), before);
+    }
+    // What the segment carries is shown.
+    EXPECT_FLOAT_EQ(car.frontAxle.camber, -3.0f);
+    EXPECT_FLOAT_EQ(car.rearAxle.suspension.distance, 0.15f);
+}
+
+TEST_F(CustomizerStreamTest, ASetterBeforeTheDelayedInitializeChangesOnlyItsOwnValue) {
+    VHX_Customizer& owner = MakeFittedCar("Early", kLocalActor);
+    carkit::CarController& car = *owner.carController();
+    OwnTuning::Set(car);
+    const OwnTuning before = OwnTuning::Of(car);
+    Frames(1); // enabled; Initialize is 0.02 s away
+    ASSERT_EQ(owner.initializations(), 0);
+    ASSERT_TRUE(owner.CustomizationManager()->SetFrontCambers(-2.0f));
+    EXPECT_EQ(OwnTuning::Of(car), before);
+    Settle();
+    ASSERT_EQ(owner.initializations(), 1);
+    EXPECT_EQ(OwnTuning::Of(car), before) << "the stored record holds the car's own values";
+    EXPECT_FLOAT_EQ(car.frontAxle.camber, -2.0f);
+}
+
+TEST_F(CustomizerStreamTest, ACopyWithoutSomePartsTakesTheRestOfTheSegment) {
+    VHX_Customizer& owner = MakeDressedOwner();
+    VHX_Customizer& copy = MakeFittedCar("Plain Copy", kOtherActor);
+    for (const char* name : {"Decals", "Neons", "Spoilers"})
+        engine::Engine::DestroyImmediate(&copy.transform().Find(name)->gameObject());
+    Settle();
+    log.Clear();
+    for (int tick = 0; tick < 3; ++tick) {
+        Read(copy, Write(owner));
+        Frames(1);
+    }
+    EXPECT_FALSE(log.Contains(engine::LogLevel::Warning, "rejected")) << log.Dump();
+    EXPECT_EQ(copy.PaintManager()->color(), owner.PaintManager()->color());
+    EXPECT_EQ(copy.WheelManager()->index(), 2);
+    EXPECT_EQ(copy.SirenManager()->index(), 0);
+    EXPECT_FLOAT_EQ(copy.carController()->frontAxle.camber, -3.0f);
+}
+
+TEST_F(CustomizerStreamTest, APeerSendingABadSegmentEveryTickIsLoggedOnceThenCounted) {
+    VHX_Customizer& owner = MakeDressedOwner();
+    VHX_Customizer& copy = MakeCopy();
+    std::vector<Value> bad = Write(owner);
+    bad[Wheel] = std::int32_t{9999};
+    log.Clear();
+    for (int tick = 0; tick < 50; ++tick) Read(copy, bad);
+    ASSERT_EQ(log.lines().size(), 2u) << log.Dump();
+    EXPECT_NE(log.lines()[0].text.find("wheel index 9999"), std::string::npos) << log.Dump();
+    EXPECT_NE(log.lines()[1].text.find("rejected 10 times"), std::string::npos) << log.Dump();
 }
 
 } // namespace

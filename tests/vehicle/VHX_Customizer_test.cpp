@@ -78,41 +78,108 @@ TEST_F(CustomizerTest, ASavingChangeStoresTheLoadoutAndALaterRunRestoresIt) {
     EXPECT_EQ(prefs::Prefs::GetString("Drifter"), stored); // coming up writes nothing
 }
 
-TEST_F(CustomizerTest, AStoredTextThatIsNotAFittingLoadoutIsIgnoredWithAnError) {
+TEST_F(CustomizerTest, AStoredTextThatIsNoLoadoutAtAllIsIgnoredWithAnError) {
     const std::string good = CustomizationLoadout{}.ToJson();
-    auto replaced = [&](const std::string& from, const std::string& to) {
-        std::string t = good;
-        t.replace(t.find(from), from.size(), to);
-        return t;
-    };
     const struct {
         const char* name;
         std::string text;
     } cases[] = {
         {"empty", ""},
         {"null", "null"},
-        {"an empty object", "{}"},
+        {"an array", "[1,2]"},
         {"truncated", good.substr(0, good.size() - 20)},
-        {"a wrong type", replaced(R"("siren":-1)", R"("siren":true)")},
-        {"spoiler 9999", replaced(R"("spoiler":-1)", R"("spoiler":9999)")},
-        {"neon equal to the count", replaced(R"("neonIndex":-1)", R"("neonIndex":2)")},
-        {"level -7", replaced(R"("engineLevel":0)", R"("engineLevel":-7)")},
-        {"level 6", replaced(R"("speedLevel":0)", R"("speedLevel":6)")},
-        {"NaN camber", replaced(R"("cambersFront":0.0)", R"("cambersFront":NaN)")},
-        {"null camber", replaced(R"("cambersFront":0.0)", R"("cambersFront":null)")},
+        {"not JSON (a NaN)", std::string(R"({"cambersFront":NaN})")},
     };
     int n = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string name = "Car " + std::to_string(n++);
-        prefs::Prefs::SetString(name, c.text);
-        log.Clear();
-        VHX_Customizer& customizer = MakeFittedCar(name);
-        Settle();
+        VHX_Customizer& customizer = ComeUpWith(name, c.text);
         EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "Stored loadout \"" + name + "\" ignored")) << log.Dump();
         ExpectNothingChosen(customizer);
         EXPECT_TRUE(customizer.GetLoadout().customizationData->initialized); // the managers still came up
         EXPECT_EQ(prefs::Prefs::GetString(name), c.text);                    // nothing lost
+    }
+}
+
+TEST_F(CustomizerTest, AStoredLoadoutKeepsEveryGoodMemberWhenOneIsMissingOrDoesNotFit) {
+    // What the player bought and chose, as stored.
+    CustomizationLoadout bought;
+    bought.paint = {0.0f, 0.5f, 0.5f, 1.0f};
+    bought.spoiler = 1;
+    bought.siren = 0;
+    bought.wheel = 2;
+    bought.engineLevel = 4;
+    bought.handlingLevel = 3;
+    bought.brakeLevel = 2;
+    bought.speedLevel = 5;
+    bought.decalIndexBack = 1;
+    bought.neonIndex = 0;
+    bought.customizationData->initialized = true;
+    bought.customizationData->cambersRear = -2.5f;
+    bought.customizationData->ABS = true;
+    const std::string good = bought.ToJson();
+    auto replaced = [&](const std::string& from, const std::string& to) {
+        std::string t = good;
+        const auto at = t.find(from);
+        EXPECT_NE(at, std::string::npos) << from;
+        if (at != std::string::npos) t.replace(at, from.size(), to);
+        return t;
+    };
+    const struct {
+        const char* name;
+        std::string text;
+        const char* dropped;                        // named in the one warning
+        void (*drop)(CustomizationLoadout&);         // the dropped member back at its default
+    } cases[] = {
+        {"a member missing", replaced(R"("siren":0,)", ""), "siren (missing)",
+         [](CustomizationLoadout& l) { l.siren = -1; }},
+        {"a wrong type", replaced(R"("siren":0)", R"("siren":true)"), "siren",
+         [](CustomizationLoadout& l) { l.siren = -1; }},
+        {"a spoiler the car lacks", replaced(R"("spoiler":1)", R"("spoiler":9999)"), "spoiler (9999",
+         [](CustomizationLoadout& l) { l.spoiler = -1; }},
+        {"a neon one past the list", replaced(R"("neonIndex":0)", R"("neonIndex":2)"), "neonIndex (2",
+         [](CustomizationLoadout& l) { l.neonIndex = -1; }},
+        {"a decal below none", replaced(R"("decalIndexBack":1)", R"("decalIndexBack":-7)"), "decalIndexBack",
+         [](CustomizationLoadout& l) { l.decalIndexBack = -1; }},
+        {"level 6", replaced(R"("speedLevel":5)", R"("speedLevel":6)"), "speedLevel (6",
+         [](CustomizationLoadout& l) { l.speedLevel = 0; }},
+        {"level -7", replaced(R"("engineLevel":4)", R"("engineLevel":-7)"), "engineLevel (-7",
+         [](CustomizationLoadout& l) { l.engineLevel = 0; }},
+        {"a null camber", replaced(R"("cambersRear":-2.5)", R"("cambersRear":null)"), "customizationData.cambersRear",
+         [](CustomizationLoadout& l) { l.customizationData->cambersRear = 0.0f; }},
+        // The car's own camber, not a package default.
+        {"a camber of 90 degrees", replaced(R"("cambersRear":-2.5)", R"("cambersRear":90.0)"),
+         "customizationData.cambersRear", [](CustomizationLoadout& l) { l.customizationData->cambersRear = 0.0f; }},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string name = "Car " + std::to_string(n++);
+        VHX_Customizer& customizer = ComeUpWith(name, c.text);
+        int warnings = 0;
+        for (const auto& line : log.lines()) warnings += line.level == engine::LogLevel::Warning;
+        EXPECT_EQ(warnings, 1) << log.Dump();
+        EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, c.dropped)) << log.Dump();
+        EXPECT_FALSE(log.Contains(engine::LogLevel::Error, "")) << log.Dump();
+
+        // Everything else is what was bought; the dropped member has its default.
+        CustomizationLoadout expected = bought;
+        c.drop(expected);
+        const CustomizationLoadout& l = customizer.GetLoadout();
+        EXPECT_EQ(l.paint, bought.paint);
+        EXPECT_EQ(l.ToJson(), expected.ToJson());
+        EXPECT_EQ(customizer.UpgradeManager()->LevelOrMissing(carkit::UpgradeKind::Handling), 3);
+        EXPECT_TRUE(customizer.carController()->ABS);
+        EXPECT_EQ(prefs::Prefs::GetString(name), c.text) << "coming up writes nothing";
+
+        // The next saving change keeps the bought levels in the store.
+        ASSERT_TRUE(customizer.PaintManager()->Paint(engine::Color::green()));
+        auto stored = CustomizationLoadout::FromJson(prefs::Prefs::GetString(name));
+        ASSERT_TRUE(stored) << stored.error();
+        EXPECT_EQ(stored->handlingLevel, 3);
+        EXPECT_EQ(stored->brakeLevel, 2);
+        EXPECT_EQ(stored->wheel, 2);
     }
 }
 
