@@ -5,12 +5,14 @@
 #include "core/SK_LeaderboardManager.h"
 #include "core/SK_MainMenuCanvas.h"
 #include "core/SK_MainMenuManager.h"
+#include "core/SK_QualitySettingsApplier.h"
 #include "core/SK_ShowroomCamera.h"
 #include "core/SK_UIMobileDrag.h"
 #include "core/SK_UI_StoreItemButton.h"
 #include "game/GameScenes.h"
 #include "game/Layers.h"
 #include "game/MenuGaragePanels.h"
+#include "game/MenuOptionsPanel.h"
 #include "platform/audio/AudioListener.h"
 #include "platform/carkit/VehicleSceneManager.h"
 #include "platform/engine/Engine.h"
@@ -18,6 +20,8 @@
 #include "platform/engine/Scene.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/render/Camera.h"
+#include "platform/render/CameraRenderData.h"
+#include "platform/render/PostProcessVolume.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
@@ -195,7 +199,7 @@ void BuildOtherScreens(GameObject& canvas, SK_MainMenuManager& menu) {
     BuildGaragePanels(garage, MenuCall(menu, [](SK_MainMenuManager& m) { m.OpenMenu(m.mainMenu.Get()); }));
 
     GameObject& options = Screen("OptionsMenu", canvas, menu.optionsMenu);
-    UiBuilder::Node("Panel", options);
+    BuildOptionsPanel(UiBuilder::Node("Panel", options));
     // Kept as scene controls: coins and a fresh start for trying the game out.
     GameObject& debug = UiBuilder::Node("Debug", options);
     UiBuilder::MakeButton("AddMoneyButton", debug, "+10000 coins", MenuCall(menu, [](SK_MainMenuManager& m) { m.AddMoney(); }));
@@ -257,6 +261,9 @@ void BuildShowroomStage(SK_MainMenuManager& menu) {
     camera.AddComponent<audio::AudioListener>();
     camera.transform().SetPositionAndRotation(kShowroomSpot + Vector3{0.0f, 2.0f, -kCameraDistanceMetres},
                                               engine::Quaternion::Euler(12.0f, 0.0f, 0.0f));
+    camera.AddComponent<render::CameraRenderData>();
+    GameObject::Create("Post Processing", &camera.transform()).AddComponent<render::PostProcessVolume>();
+    camera.AddComponent<SK_QualitySettingsApplier>();
     auto& orbit = camera.AddComponent<SK_ShowroomCamera>();
     orbit.target = &focus.transform();
     orbit.distance = kCameraDistanceMetres;

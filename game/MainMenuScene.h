@@ -24,7 +24,8 @@ namespace game {
 //     StoreMenu: RewardedAdPanel/WatchAdButton, Packs/<one button per coin pack>,
 //                PurchaseConfirmation/Price, PurchaseConfirmation/Buttons/{ConfirmButton, CancelButton},
 //                BackButton
-//     OptionsMenu: Panel (the options controls), Debug/{AddMoneyButton, DeletePrefsButton}, BackButton
+//     OptionsMenu: Panel (the options controls, see MenuOptionsPanel.h), Debug/{AddMoneyButton,
+//                  DeletePrefsButton}, BackButton
 //     LeaderboardMenu: List/Content, BackButton
 //     CreditsMenu: Text, BackButton
 //     LoadingMenu: LoadingBar
