@@ -1,5 +1,6 @@
 #include "game/FirstScene.h"
 
+#include "game/FeedbackPanels.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Scene.h"
 #include "shell/AddressablesManager.h"
@@ -17,7 +18,7 @@ void BuildFirstScene(engine::Scene& scene) {
     // Kept across loads, so the ad client starts once per run; the copy in a reloaded first scene goes.
     engine::GameObject::Create("AdsManager").AddComponent<Orvanta::AdsManager>().SetShouldPersist(true);
     engine::GameObject::Create("LocalNotificationScheduler").AddComponent<Orvanta::LocalNotificationScheduler>();
-    Orvanta::AddOverlayAndSignIn(scene);
+    AddShellPanels(Orvanta::AddOverlayAndSignIn(scene));
     engine::GameObject::Create("SplashScreenController").AddComponent<Orvanta::SplashScreenController>();
 }
 

@@ -5,9 +5,23 @@
 #include "game/MainMenuScene.h"
 #include "game/PlayerCars.h"
 #include "platform/engine/Engine.h"
+#include "core/SK_GameplayManager.h"
 #include "shell/Constants.h"
+#include "shell/FirebaseManager.h"
+#include "shell/PushMessageActions.h"
+
+#include <memory>
 
 namespace game {
+namespace {
+
+// Push messages wait while the player races.
+bool RaceRunning() {
+    const SK_GameplayManager* manager = SK_GameplayManager::Instance();
+    return manager && manager->raceStarted;
+}
+
+} // namespace
 
 void RegisterGameContent() {
     auto& engine = engine::Engine::Get();
@@ -15,6 +29,7 @@ void RegisterGameContent() {
     MainMenuScene::Register(engine);
     engine.RegisterScene(GameplaySceneIndex, GameplaySceneName(), GameplayScene::Build);
     PlayerCars::RegisterTemplates(engine);
+    Orvanta::FirebaseManager::SetPushMessageHandler(std::make_shared<Orvanta::PushMessageActions>(RaceRunning));
 }
 
 } // namespace game

@@ -3,7 +3,6 @@
 #include "platform/app/Application.h"
 #include "platform/app/Locale.h"
 #include "platform/app/MemoryInfo.h"
-#include "platform/app/NetworkInterfaces.h"
 #include "platform/app/Permissions.h"
 #include "platform/app/SystemInfo.h"
 #include "platform/engine/Engine.h"
@@ -12,6 +11,7 @@
 #include "platform/engine/MainThreadQueue.h"
 #include "platform/text/Sha256.h"
 #include "platform/text/Utf.h"
+#include "shell/NetworkAddress.h"
 #include "shell/UserPrefsManager.h"
 
 #include <exception>
@@ -79,17 +79,6 @@ std::string CrashDeviceKey(const std::optional<std::string>& identifier) {
     return text::Sha256Hex("Dunesprint crash report device\n" + *identifier);
 }
 
-device::Result<std::string> LocalIPAddress() {
-    auto interfaces = device::NetworkInterfaces::List();
-    if (!interfaces) return device::Result<std::string>::Fail(interfaces.error());
-    for (const auto& nic : *interfaces) {
-        if (!nic.up) continue;
-        for (const auto& address : nic.unicastAddresses)
-            if (address.family == device::AddressFamily::IPv4) return device::Result<std::string>::Ok(address.text);
-    }
-    return device::Result<std::string>::Ok("No Network Adapters with an IPv4 address in the system!");
-}
-
 } // namespace
 
 void FirebaseManager::OnCreated() {
@@ -105,6 +94,10 @@ void FirebaseManager::OnCreated() {
 void FirebaseManager::OnStarted() {
     if (Instance.Get() != this) return;
     StartRoutine(StartUpRoutine());
+}
+
+void FirebaseManager::OnFrame() {
+    if (Instance.Get() == this && _pushMessageHandler) _pushMessageHandler->OnFrame(*this);
 }
 
 void FirebaseManager::OnDestroyed() {
@@ -210,7 +203,7 @@ void FirebaseManager::SetCrashKeys() {
         {"total_disk_space", fixed(gb(TotalMemorySize()))},
         {"used_disk_space", fixed(gb(UsedMemorySize()))},
         {"country", [] { return device::Result<std::string>::Ok(OrUnknown(device::Locale::Region())); }},
-        {"local_ip_address", LocalIPAddress},
+        {"local_ip_address", NetworkAddress::LocalIPv4},
     };
     try {
         Client().SetCrashCollectionEnabled(true);

@@ -48,6 +48,7 @@ public:
 protected:
     void OnCreated() override;
     void OnStarted() override;
+    void OnFrame() override;
     void OnDestroyed() override;
 
 private:

@@ -110,9 +110,10 @@ SharedCanvas& AddOverlayCanvas() {
     return canvas;
 }
 
-void AddOverlayAndSignIn(engine::Scene&) {
-    AddOverlayCanvas();
+SharedCanvas& AddOverlayAndSignIn(engine::Scene&) {
+    SharedCanvas& canvas = AddOverlayCanvas();
     GameObject::Create("AuthManager").AddComponent<AuthManager>();
+    return canvas;
 }
 
 void AddUpscalerSwitch(engine::GameObject& camera) {

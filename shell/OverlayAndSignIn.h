@@ -13,7 +13,8 @@ class SharedCanvas;
 //   "SharedCanvas": the overlay canvas with "MessageDialog", "PushToImageDialog", "ForceUpdatePopUp" (with
 //                   "Update" and "Cancel") and "FPSMonitor";
 //   "AuthManager":  the device sign-in.
-void AddOverlayAndSignIn(engine::Scene& scene);
+// Returns the overlay canvas.
+SharedCanvas& AddOverlayAndSignIn(engine::Scene& scene);
 
 // The overlay canvas alone, as above.
 SharedCanvas& AddOverlayCanvas();

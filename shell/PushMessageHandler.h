@@ -11,6 +11,8 @@ class PushMessageHandler {
 public:
     virtual ~PushMessageHandler() = default;
     virtual void HandleMessage(FirebaseManager& facade, const services::PushMessage& message) = 0;
+    // Every frame of the live facade.
+    virtual void OnFrame(FirebaseManager& /*facade*/) {}
 };
 
 } // namespace Orvanta

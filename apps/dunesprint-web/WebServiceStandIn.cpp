@@ -2,6 +2,7 @@
 
 #include "apps/dunesprint-web/ElasticTaskQueue.h"
 #include "apps/dunesprint-web/PlayerStore.h"
+#include "apps/dunesprint-web/ShellEndpoints.h"
 
 #include <httplib.h>
 #include <nlohmann/json.hpp>
@@ -106,6 +107,7 @@ bool RefuseBodyOfUnknownLength(const httplib::Request& req, httplib::Response& r
 struct WebServiceStandIn::Impl {
     StandInOptions options;
     std::unique_ptr<PlayerStore> store;
+    std::unique_ptr<ShellEndpoints> shell;  // configuration, feedback and share page
     httplib::Server server;
     std::thread thread;
     int port = 0;
@@ -197,6 +199,7 @@ struct WebServiceStandIn::Impl {
         server.Post("/api/change_name", [this](const auto& req, auto& res) { ChangeName(req, res); });
         server.Get("/api/leaderboard", [this](const auto& req, auto& res) { Leaderboard(req, res); });
         server.Post("/api/register_points", [this](const auto& req, auto& res) { RegisterPoints(req, res); });
+        shell->Register(server);
         // Answers the library writes itself (unknown path, body over the limit) get a JSON body;
         // an oversized body counts as a malformed request.
         server.set_error_handler(httplib::Server::HandlerWithResponse([](const httplib::Request&,
@@ -233,6 +236,11 @@ StartResult WebServiceStandIn::Start() {
     std::string error;
     _impl->store = PlayerStore::Open(_impl->options.databasePath, error);
     if (!_impl->store) return {false, "database: " + error};
+    _impl->shell = ShellEndpoints::Open(_impl->options.configPath, _impl->options.databasePath, error);
+    if (!_impl->shell) {
+        _impl->store.reset();
+        return {false, error};
+    }
     _impl->Routes();
 
     constexpr const char* kHost = "127.0.0.1";  // loopback only: this is a development tool
@@ -243,6 +251,7 @@ StartResult WebServiceStandIn::Start() {
     }
     if (_impl->port <= 0) {
         _impl->store.reset();
+        _impl->shell.reset();
         return {false, "cannot bind 127.0.0.1:" + std::to_string(_impl->options.port)};
     }
     _impl->thread = std::thread([impl = _impl.get()] { impl->server.listen_after_bind(); });
@@ -260,6 +269,7 @@ void WebServiceStandIn::Stop() {
     _impl->server.stop();
     _impl->thread.join();
     _impl->store.reset();
+    _impl->shell.reset();
 }
 
 } // namespace webservice

@@ -11,6 +11,7 @@ struct StandInOptions {
     std::size_t maxBodyBytes = 16 * 1024;
     int leaderboardSize = 100;       // entries answered by "/api/leaderboard"
     bool logRequests = false;        // one line per request on standard error (no headers, no bodies)
+    std::string configPath{};        // served under "/configs/<file>"; empty: no configuration (404)
 };
 
 struct StartResult {

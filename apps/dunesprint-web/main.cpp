@@ -1,5 +1,5 @@
 // dunesprint-web: the game's web service on loopback, for development and tests.
-//   dunesprint-web --port N --db PATH
+//   dunesprint-web --port N --db PATH [--config FILE]
 // Port 0 picks a free port. The first line on standard output is "listening on 127.0.0.1:<port>".
 // SIGINT or SIGTERM stops it after the requests in progress.
 #include "apps/dunesprint-web/WebServiceStandIn.h"
@@ -18,6 +18,8 @@ int main(int argc, char** argv) {
     CLI::App app("Local stand-in of the Dunesprint web service", "dunesprint-web");
     app.add_option("--port", options.port, "port on 127.0.0.1 (0 picks a free one)")->check(CLI::Range(0, 65535));
     app.add_option("--db", options.databasePath, "SQLite file of players and points")->required();
+    app.add_option("--config", options.configPath, "configuration file served under /configs/<file>")
+        ->check(CLI::ExistingFile);
     app.add_flag("--quiet", quiet, "no request log on standard error");
     CLI11_PARSE(app, argc, argv);
     options.logRequests = !quiet;

@@ -14,7 +14,9 @@
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/services/CloudClient.h"
 #include "platform/services/Journal.h"
+#include "platform/services/PushMessageFile.h"
 #include "platform/web/WebSystem.h"
+#include "shell/MakerHosts.h"
 #include "shell/WebServiceClient.h"
 #include "platform/prefs/Prefs.h"
 #include "platform/prefs/SqlitePreferenceStore.h"
@@ -74,7 +76,21 @@ int GameApp::Run() {
     // The device identifier lives beside the store it signs in for.
     device::SystemInfo::UseIdentifierFile(prefsPath.parent_path() / "device-id");
     json::SettingsAssets::SetDirectory(AssetsDirectory());
-    if (!_options.webServiceUrl.empty()) Orvanta::WebServiceClient::SetBaseUrl(_options.webServiceUrl);
+    if (!_options.webServiceUrl.empty()) {
+        Orvanta::WebServiceClient::SetBaseUrl(_options.webServiceUrl);
+        // The stand-in also plays the maker's configuration and feedback hosts.
+        Orvanta::MakerHosts::SetConfigHost(_options.webServiceUrl);
+        Orvanta::MakerHosts::SetFeedbackHost(_options.webServiceUrl);
+    }
+    std::unique_ptr<services::PushFileDelivery> push;
+    if (!_options.pushPath.empty()) {
+        auto message = services::ReadPushMessageFile(_options.pushPath);
+        if (!message) {
+            engine::Log::Error("Push message not delivered: " + message.error());
+            return 2;
+        }
+        push = std::make_unique<services::PushFileDelivery>(std::move(message).value(), services::CloudClient::Default());
+    }
 
     auto engine = std::make_unique<engine::Engine>();
     input::InputSystem::Install();
@@ -82,6 +98,7 @@ int GameApp::Run() {
     audio::AudioSystem::Install();
     web::WebSystem webSystem;
     engine->AddSystem(webSystem);
+    if (push) engine->AddSystem(*push);
     game::RegisterGameContent();
     if (_options.emptyFirstScene) engine->RegisterScene(game::FirstSceneIndex, "EmptyFirstScene", [](engine::Scene&) {});
     std::shared_ptr<const AutoplayReport> autoplay;
@@ -108,6 +125,7 @@ int GameApp::Run() {
     services::CloudClient::Default().WaitForDeliveries();
     engine->Quit();
     engine->RemoveSystem(webSystem);
+    if (push) engine->RemoveSystem(*push);
     engine.reset();
 
     int status = 0;

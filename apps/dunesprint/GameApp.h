@@ -17,6 +17,7 @@ struct GameOptions {
     std::string autoplay;                // a scripted player's scenario ("drift"); empty: none
     bool summary = false;                // with autoplay: one JSON line of results at exit
     float frameRate = 60.0f;             // frames a second of the clock (stepped or paced)
+    std::string pushPath;                // a push message the stand-in service delivers (JSON file)
 };
 
 // The game process: sets up the platform, loads the first scene, runs the frame loop until the

@@ -20,6 +20,8 @@ int main(int argc, char** argv) {
     cli.add_flag("--empty-first-scene", options.emptyFirstScene, "Start in an empty first scene (the baseline for measuring start-up)");
     cli.add_option("--autoplay", options.autoplay, "Let a scripted player play a scenario (needs --headless)")
         ->check(CLI::IsMember(app::Autoplay::ScenarioNames()));
+    cli.add_option("--push", options.pushPath, "A push message (JSON file: notification, data, afterSeconds) for the stand-in service to deliver")
+        ->check(CLI::ExistingFile);
     cli.add_flag("--summary", options.summary, "With --autoplay: print the run's results as one JSON line at exit");
     CLI11_PARSE(cli, argc, argv);
     if (!options.autoplay.empty() && !options.headless) {

@@ -4,14 +4,6 @@
 #include "platform/engine/Log.h"
 #include "platform/services/Journal.h"
 
-#include <spawn.h>
-#include <sys/wait.h>
-
-#include <cstring>
-#include <thread>
-
-extern char** environ;
-
 namespace device {
 namespace {
 
@@ -20,9 +12,9 @@ struct AppState {
     std::string identifier = "com.orvanta.dunesprint";
     RuntimePlatform platform = RuntimePlatform::Linux;
     std::vector<std::string> openedUrls;
-    bool externalOpen = false;
     std::set<std::string, std::less<>> installed;
     std::vector<std::string> launched;
+    std::optional<std::string> launchFailure;
     int quitRequests = 0;
     std::string absoluteUrl;
     engine::Event<const std::string&> deepLinkActivated;
@@ -31,24 +23,6 @@ struct AppState {
 AppState& State() {
     static AppState state;
     return state;
-}
-
-bool IsWebLink(std::string_view url) { return url.starts_with("https://") || url.starts_with("http://"); }
-
-// The desktop opener gets the link as its one argument; the child is reaped by a small detached thread.
-void OpenOnDesktop(const std::string& url) {
-    std::string program = "xdg-open";
-    std::vector<char*> argv{program.data(), const_cast<char*>(url.c_str()), nullptr};
-    pid_t pid = 0;
-    int rc = ::posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ);
-    if (rc != 0) {
-        engine::Log::Warning(std::string("Could not start the desktop link opener: ") + std::strerror(rc));
-        return;
-    }
-    std::thread([pid] {
-        int status = 0;
-        ::waitpid(pid, &status, 0);
-    }).detach();
 }
 
 } // namespace
@@ -72,26 +46,21 @@ void Application::OpenURL(std::string_view url) {
     auto& s = State();
     s.openedUrls.emplace_back(url);
     services::Journal::Record("open_link", {{"url", std::string(url)}});
-    if (!s.externalOpen) return;
-    if (!IsWebLink(url)) {
-        engine::Log::Warning("Only web links are opened on the desktop; kept in the record: " + std::string(url));
-        return;
-    }
-    OpenOnDesktop(std::string(url));
 }
 
 const std::vector<std::string>& Application::openedUrls() { return State().openedUrls; }
-void Application::SetExternalOpenAllowed(bool allowed) { State().externalOpen = allowed; }
 
 LaunchResult Application::LaunchApp(std::string_view packageName) {
     auto& s = State();
     services::Journal::Record("app_launch", {{"package", std::string(packageName)}});
+    if (s.launchFailure) return {LaunchOutcome::Failed, *s.launchFailure};
     if (!s.installed.contains(packageName)) return {LaunchOutcome::NoLaunchIntent, {}};
     s.launched.emplace_back(packageName);
     return {LaunchOutcome::Launched, {}};
 }
 
 void Application::SetInstalledApps(std::set<std::string, std::less<>> packages) { State().installed = std::move(packages); }
+void Application::SetLaunchFailure(std::optional<std::string> message) { State().launchFailure = std::move(message); }
 const std::vector<std::string>& Application::launchedApps() { return State().launched; }
 
 void Application::Quit() {
@@ -121,9 +90,9 @@ void Application::Reset() {
     s.identifier = "com.orvanta.dunesprint";
     s.platform = RuntimePlatform::Linux;
     s.openedUrls.clear();
-    s.externalOpen = false;
     s.installed.clear();
     s.launched.clear();
+    s.launchFailure.reset();
     s.quitRequests = 0;
     s.absoluteUrl.clear();
     s.deepLinkActivated.Clear();

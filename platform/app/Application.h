@@ -1,6 +1,7 @@
 #pragma once
 #include "platform/engine/Event.h"
 
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -18,10 +19,9 @@ struct LaunchResult {
 };
 
 // The application as the device sees it: its version and identifier, the platform, opening links,
-// launching other apps, quitting and the deep link it was started with. Links are recorded and
-// journalled; only when external opening is allowed (a desktop run that asks for it) is an http(s) link
-// handed to the desktop's opener, started directly with an argument list, never through a shell.
-// Main thread only.
+// launching other apps, quitting and the deep link it was started with. The link opener and the app
+// launcher are stand-ins: they record and journal what they are asked, and nothing is opened or started
+// on the machine. Main thread only.
 class Application {
 public:
     Application() = delete;
@@ -34,11 +34,12 @@ public:
 
     static void OpenURL(std::string_view url);
     static const std::vector<std::string>& openedUrls();
-    static void SetExternalOpenAllowed(bool allowed);
 
     // Launches an installed app by package name. Nothing is installed here unless a test says so.
     static LaunchResult LaunchApp(std::string_view packageName);
     static void SetInstalledApps(std::set<std::string, std::less<>> packages);
+    // Every launch fails with this message (the device's bridge throwing); none to launch again.
+    static void SetLaunchFailure(std::optional<std::string> message);
     static const std::vector<std::string>& launchedApps();
 
     // Ends the frame loop after the current frame.

@@ -4,6 +4,7 @@
 #include "platform/services/Journal.h"
 
 #include <random>
+#include <utility>
 #include <stdexcept>
 
 namespace services {
@@ -77,6 +78,7 @@ void CloudClient::Reset() {
     std::lock_guard lock(_mutex);
     _tokenHandlers.clear();
     _messageHandlers.clear();
+    _heldMessages.clear();
 }
 
 void CloudClient::CheckAndFixDependenciesAsync(std::function<void(DependencyStatus)> continuation) {
@@ -135,6 +137,7 @@ CloudClient::SubscriptionId CloudClient::SubscribeMessageReceived(MessageHandler
     std::lock_guard lock(_mutex);
     SubscriptionId id = _nextId++;
     _messageHandlers.emplace(id, std::move(handler));
+    if (!_heldMessages.empty()) DeliverLocked(std::exchange(_heldMessages, {}));
     return id;
 }
 
@@ -174,13 +177,37 @@ void CloudClient::DeliverToken(std::string token) {
 }
 
 void CloudClient::DeliverMessage(PushMessage message) {
-    RunWorker([this, message = std::move(message)] {
-        std::vector<MessageHandler> handlers;
-        {
-            std::lock_guard lock(_mutex);
-            for (const auto& [id, h] : _messageHandlers) handlers.push_back(h);
+    std::vector<PushMessage> one;
+    one.push_back(std::move(message));
+    DeliverMessages(std::move(one));
+}
+
+void CloudClient::DeliverMessages(std::vector<PushMessage> messages) {
+    std::lock_guard lock(_mutex);
+    DeliverLocked(std::move(messages));
+}
+
+void CloudClient::QueueMessage(PushMessage message) {
+    std::lock_guard lock(_mutex);
+    if (_messageHandlers.empty()) {
+        _heldMessages.push_back(std::move(message));
+        return;
+    }
+    std::vector<PushMessage> one;
+    one.push_back(std::move(message));
+    DeliverLocked(std::move(one));
+}
+
+void CloudClient::DeliverLocked(std::vector<PushMessage> messages) {
+    _workers.emplace_back([this, messages = std::move(messages)] {
+        for (const auto& message : messages) {
+            std::vector<MessageHandler> handlers;
+            {
+                std::lock_guard lock(_mutex);
+                for (const auto& [id, h] : _messageHandlers) handlers.push_back(h);
+            }
+            for (const auto& h : handlers) h(message);
         }
-        for (const auto& h : handlers) h(message);
     });
 }
 

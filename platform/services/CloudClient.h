@@ -97,6 +97,11 @@ public:
     // ---- the service's side: deliver to the subscribers from a new worker thread.
     void DeliverToken(std::string token);
     void DeliverMessage(PushMessage message);
+    // Several messages from one worker thread, in order (as a burst from the service).
+    void DeliverMessages(std::vector<PushMessage> messages);
+    // As the service does with a message for an app that has not registered yet: held until the first
+    // message subscriber is there, then delivered from a worker thread (at once when one already is).
+    void QueueMessage(PushMessage message);
     // Waits until every worker has finished (tests step frames after this to see the results).
     void WaitForDeliveries();
 
@@ -113,6 +118,8 @@ public:
 
 private:
     void RunWorker(std::function<void()> work);
+    // A worker that hands `messages` to the subscribers of the moment, in order. Caller holds _mutex.
+    void DeliverLocked(std::vector<PushMessage> messages);
 
     // scripted
     DependencyStatus _dependencyStatus = DependencyStatus::Available;
@@ -136,6 +143,7 @@ private:
     SubscriptionId _nextId = 1;
     std::map<SubscriptionId, TokenHandler> _tokenHandlers;
     std::map<SubscriptionId, MessageHandler> _messageHandlers;
+    std::vector<PushMessage> _heldMessages;
     std::vector<std::thread> _workers;
 };
 

@@ -5,6 +5,11 @@
 namespace ui {
 namespace {
 
+engine::Ref<InputField>& FocusedSlot() {
+    static engine::Ref<InputField> focused;
+    return focused;
+}
+
 // One code point of UTF-8 at `pos`: its byte length and UTF-16 length. Bad bytes count as one
 // byte of one unit, so a malformed text is cut but never overrun.
 struct CodePoint {
@@ -104,6 +109,21 @@ void InputField::TypeAsPlayer(std::string_view typed) {
     engine::Ref<InputField> alive(this);
     Set(result, true);
     if (alive) onEndEdit.Invoke(std::string(_text));
+}
+
+} // namespace ui
+
+namespace ui {
+
+void InputField::ActivateInputField() { FocusedSlot() = this; }
+
+void InputField::DeactivateInputField() {
+    if (FocusedSlot().Get() == this) FocusedSlot().Reset();
+}
+
+InputField* InputField::Focused() {
+    InputField* field = FocusedSlot().Get();
+    return field && field->IsUsable() ? field : nullptr;
 }
 
 } // namespace ui

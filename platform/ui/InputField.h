@@ -36,6 +36,14 @@ public:
     // onValueChanged when the text changed, then onEndEdit with the final text.
     void TypeAsPlayer(std::string_view typed);
 
+    // The field keyboard input goes to while a player types in it (a window front end focuses the
+    // field that was clicked). Keys the game reads as commands must be left alone meanwhile.
+    void ActivateInputField();
+    void DeactivateInputField();
+    bool isFocused() const { return Focused() == this; }
+    // The focused field while it can still be used; null when none.
+    static InputField* Focused();
+
 private:
     void Set(std::string_view text, bool notify);
 

@@ -300,7 +300,7 @@ TEST_F(StandInTest, IdleConnectionsDoNotStarveRealRequests) {
 TEST_F(StandInTest, UnknownPathsAndMethodsAre404) {
     EXPECT_EQ(client->Get("/api/authenticate", std::nullopt).status, 404);
     EXPECT_EQ(client->Post("/api/leaderboard", "{}", std::nullopt).status, 404);
-    EXPECT_EQ(client->Get("/share", std::nullopt).status, 404);
+    EXPECT_EQ(client->Get("/api/share", std::nullopt).status, 404);
 }
 
 TEST_F(StandInTest, ConcurrentSignInsGetDistinctTokens) {
