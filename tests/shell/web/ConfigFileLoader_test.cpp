@@ -68,7 +68,9 @@ TEST_F(ConfigCheckTest, AFileAskingForANewerVersionShowsThePopUpCancellableAsItS
         overlay.cancelUpdate->SetActive(true);
         log.Clear();
         EXPECT_EQ(Check(c.reply), c.shown);
-        if (c.shown) EXPECT_EQ(overlay.cancelUpdate->activeSelf(), c.cancelVisible);
+        if (c.shown) {
+            EXPECT_EQ(overlay.cancelUpdate->activeSelf(), c.cancelVisible);
+        }
         EXPECT_TRUE(log.Contains(c.logLine)) << log.Dump();
         int errors = 0;
         for (const auto& line : log.lines()) errors += line.level == engine::LogLevel::Error;
