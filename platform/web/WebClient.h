@@ -9,7 +9,8 @@ namespace web {
 
 // Sends web requests without blocking: transfers advance only inside Poll, which the frame loop
 // calls once per frame on the main thread. Completion callbacks run inside Poll. Certificates are
-// verified; nothing about a request (least of all its headers) is written to the log.
+// verified; nothing about a request (least of all its headers) is written to the log, but for the
+// address without its query of an answer cut at the size cap.
 // Main thread only.
 class WebClient {
 public:
