@@ -8,6 +8,7 @@
 #include "game/MenuOptionsPanel.h"
 #include "core/SK_CheckOutOfBounds.h"
 #include "platform/audio/AudioListener.h"
+#include "platform/carkit/VehicleCamera.h"
 #include "platform/carkit/VehicleSceneManager.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
@@ -214,6 +215,7 @@ void GameplayScene::Build(engine::Scene& /*scene*/) {
     vehicleCamera.AddComponent<audio::AudioListener>();
     vehicleCamera.transform().SetPositionAndRotation({0.0f, 3.0f, -88.0f}, engine::Quaternion::Euler(12.0f, 0.0f, 0.0f));
     vehicleCamera.AddComponent<render::CameraRenderData>();
+    vehicleCamera.AddComponent<carkit::VehicleCamera>();
     Group("Post Processing", &vehicleCamera).AddComponent<render::PostProcessVolume>();
     vehicleCamera.AddComponent<SK_QualitySettingsApplier>();
     auto& characterCamera = Camera("Character Camera", false);

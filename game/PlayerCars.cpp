@@ -2,7 +2,9 @@
 
 #include "core/SK_PlayerCars.h"
 #include "core/SK_PlayerManager.h"
+#include "game/CarBodyMeshes.h"
 #include "game/Layers.h"
+#include "game/StoredCarDamage.h"
 #include "platform/carkit/CarBuilder.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
@@ -95,6 +97,7 @@ void PlayerCars::Build(engine::GameObject& root, const PlayerCarModel& model) {
     root.SetTag("Player");
     if (layers.vehicles >= 0) root.SetLayer(layers.vehicles); // the body and wheels take the root's layer
     carkit::CarBuilder::Build(root, model.tuning);
+    CarBodyMeshes::Build(root, model.tuning);
 
     auto& view = root.AddComponent<net::NetworkView>();
     auto& scorer = root.AddComponent<SK_PlayerManager>();
@@ -120,6 +123,7 @@ void PlayerCars::FitCarComponents(engine::GameObject& car, const PlayerCarModel&
     vehicle::FitVehicleComponents(car, fitting);
     engine::GameObject::Create("Particles", &car.transform()).AddComponent<carkit::VehicleParticles>();
     engine::GameObject::Create("LOD", &car.transform()).AddComponent<VHX_Lod>();
+    car.AddComponent<StoredCarDamage>();
     if (engine::Transform* addons = car.transform().Find("Addons"))
         engine::GameObject::Create("Fuel Tank", addons).AddComponent<VHX_FuelTank>();
     if (const VHX_GroundMaterials* grounds = VHX_GroundMaterials::Instance())

@@ -182,6 +182,7 @@ void VHX_Damage::OnCollision(const engine::Collision& collision) {
         _shared->deformingNow = true;
         _shared->deformed = false;
         contactPoint = collision.contacts.front();
+        ++_revision;
         const carkit::CarController* car = carController();
         if (meshDeformation && !meshFilters.empty()) DamageMesh(impulse);
         if (wheelDamage && car && !car->AllWheels().empty()) DamageWheel(impulse);

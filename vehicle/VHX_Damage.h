@@ -134,6 +134,8 @@ public:
     bool deformed() const { return _shared->deformed; }
     bool initialized() const { return _initialized; }
     bool applying() const { return _applier.IsRunning(); }
+    // Counts damaging collisions, repairs and loaded records, so a keeper can tell the car changed.
+    unsigned long revision() const { return _revision; }
     bool IsRemoteCopy() const;
     // Copies of the component's copies, taken under its lock.
     std::vector<OriginalMeshVerts> originalMeshData() const;
@@ -194,7 +196,7 @@ private:
     bool Threaded() const;
     // The car for the record operations: set up, and not a remote copy.
     carkit::CarController* RecordCar() const;
-    static void ResetCopies(Shared& shared);
+    void ResetCopies(Shared& shared);
     void PlaceWheels(bool repair);
     void RepairPartsAndLights();
     engine::Routine DamageRoutine();
@@ -205,6 +207,7 @@ private:
 
     std::shared_ptr<Shared> _shared = std::make_shared<Shared>();
     bool _initialized = false;
+    unsigned long _revision = 0;
     std::optional<engine::CancellationSource> cancellationTokenSource = engine::CancellationSource();
     engine::ContactPoint contactPoint;
     std::vector<std::optional<VHX_Octree>> octrees;

@@ -158,6 +158,7 @@ engine::Routine VHX_Damage::DamageRoutine() {
 // ---- repair
 
 void VHX_Damage::ResetCopies(Shared& shared) {
+    ++_revision;
     // A repair makes the damaged copies the undamaged ones at its start, so a hit that lands while
     // it runs dents them again and is applied after it.
     std::lock_guard lock(shared.copyLock);

@@ -174,6 +174,7 @@ void VHX_Damage::InstallRecord(DamageData record) {
 }
 
 void VHX_Damage::FinishLoad(const DamageData& record, bool threaded) {
+    ++_revision;
     // Extra stored light states (more than the car has) are ignored.
     for (std::size_t i = 0; i < record.lightData.size() && i < lights.size(); ++i)
         if (lights[i]) lights[i]->SetBroken(record.lightData[i]);

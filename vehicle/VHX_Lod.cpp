@@ -1,6 +1,7 @@
 #include "vehicle/VHX_Lod.h"
 
 #include "platform/carkit/CarController.h"
+#include "platform/carkit/DamageReceiver.h"
 #include "platform/carkit/VehicleLights.h"
 #include "platform/carkit/VehicleParticles.h"
 #include "platform/carkit/VehicleSceneManager.h"
@@ -33,6 +34,7 @@ void VHX_Lod::Apply(int level) {
     const bool near = level == 0;
     Switch(_lights, near);
     Switch(_particles, near);
+    Switch(_damage, near);
 }
 
 void VHX_Lod::Reload() {
@@ -47,6 +49,7 @@ void VHX_Lod::CreationStep() {
     if (const carkit::CarController* car = carController()) {
         _lights = car->FindPart<carkit::VehicleLights>();
         _particles = car->FindPart<carkit::VehicleParticles>();
+        _damage = car->FindPart<carkit::DamageReceiver>();
     }
 }
 

@@ -33,4 +33,5 @@ private:
     int _currentLODLevel_Old = 0;
     engine::Ref<engine::Behaviour> _lights;
     engine::Ref<engine::Behaviour> _particles;
+    engine::Ref<engine::Behaviour> _damage;
 };

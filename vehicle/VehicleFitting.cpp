@@ -15,6 +15,7 @@
 #include "platform/net/NetworkView.h"
 #include "platform/render/DecalProjector.h"
 #include "vehicle/VHX_Customizer.h"
+#include "vehicle/VHX_Damage.h"
 #include "vehicle/VHX_VehicleUpgrade_Decal.h"
 #include "vehicle/VHX_VehicleUpgrade_Neon.h"
 #include "vehicle/VHX_VehicleUpgrade_UpgradeManager.h"
@@ -92,6 +93,7 @@ VHX_Customizer& FitVehicleComponents(engine::GameObject& car, const VehicleFitti
     AddLamp(lights, "Reverse", LightType::Reverse, {0.0f, 0.8f, -2.1f});
 
     Child(car, "Addons").AddComponent<carkit::VehicleAddons>();
+    Child(car, "Damage").AddComponent<VHX_Damage>().saveName = customizer.saveFileName;
 
     if (auto* view = car.GetComponent<net::NetworkView>()) (void)view->AddObserved(customizer);
 

@@ -25,7 +25,7 @@ struct VehicleFitting {
 
 // Puts the customization hub, its eight part managers (with the decal and neon projectors), the
 // lights part with its lamps and an empty add-ons holder on a car root, each on a direct child of
-// the root as the car kit finds its parts. The customizer joins the root's network view's observed
+// the root as the car kit finds its parts, and the damage part keyed by the save name. The customizer joins the root's network view's observed
 // list when the root has a view. Hooks run once the whole set is in place. Returns the customizer.
 VHX_Customizer& FitVehicleComponents(engine::GameObject& car, const VehicleFitting& fitting = {});
 

@@ -28,6 +28,7 @@
 #include "platform/ui/UiDriver.h"
 #include "shell/WebServiceClient.h"
 #include "vehicle/VHX_Customizer.h"
+#include "vehicle/VHX_Damage.h"
 
 #include <fmt/format.h>
 
@@ -55,6 +56,15 @@ constexpr int kFramesPerSecond = 60;
 constexpr float kOpenMetres = 80.0f; // |x| and |z| where the plaza has room to drive on
 constexpr int kMaxRaceFrames = kFramesPerSecond * 240;
 
+// What the crash did to the car, as the damage part counts it.
+struct DamageSeen {
+    int vertices = 0;              // body vertices out of place
+    float maxDisplacement = 0.0f;  // m
+    int wheels = 0;
+    int lights = 0;
+    int parts = 0;
+};
+
 // The summary's members in their order (the profile's, then this run's).
 struct DriftSummary {
     int coins = 0;
@@ -72,11 +82,19 @@ struct DriftSummary {
     bool quit = false;
     std::string car;
     std::string name;
+    DamageSeen damage;
     std::vector<std::string> problems;
 };
 
 } // namespace
 } // namespace app
+
+template <>
+struct json::Fields<app::DamageSeen> {
+    using D = app::DamageSeen;
+    static constexpr auto value = fields(field("vertices", &D::vertices), field("maxDisplacement", &D::maxDisplacement),
+                                         field("wheels", &D::wheels), field("lights", &D::lights), field("parts", &D::parts));
+};
 
 template <>
 struct json::Fields<app::DriftSummary> {
@@ -88,7 +106,7 @@ struct json::Fields<app::DriftSummary> {
         field("pointsBanked", &S::pointsBanked), field("coinsBanked", &S::coinsBanked), field("crashed", &S::crashed),
         field("crashClearedPoints", &S::crashClearedPoints), field("crashKeptCoins", &S::crashKeptCoins),
         field("pausedAndResumed", &S::pausedAndResumed), field("quit", &S::quit), field("car", &S::car),
-        field("name", &S::name), field("problems", &S::problems));
+        field("name", &S::name), field("damage", &S::damage), field("problems", &S::problems));
 };
 
 namespace app {
@@ -107,6 +125,7 @@ struct DriftReport final : AutoplayReport {
     bool crashKeptCoins = false;              // pending coins and profile coins untouched by the crash
     bool pausedAndResumed = false;
     bool quit = false;                        // back in the main menu through the HUD's quit button
+    DamageSeen damage;                        // the car's damage before leaving
 
     // The profile's "coins" and "driftPoints", then this run's members, then the driven car's loadout
     // as the store holds it (null when none was stored or it is unreadable).
@@ -127,12 +146,21 @@ struct DriftReport final : AutoplayReport {
         s.quit = quit;
         s.car = car;
         s.name = SK_API::GetPlayerName();
+        s.damage = damage;
         s.problems = problems;
         json::Value out = json::ToValue(s);
         out["loadout"] = StoredJson(car);
         return out;
     }
 };
+
+DamageSeen DriftPlayerDamage(const carkit::CarController* car) {
+    DamageSeen seen;
+    const VHX_Damage* damage = car ? car->FindPart<VHX_Damage>() : nullptr;
+    if (!damage) return seen;
+    const VHX_Damage::Summary s = damage->DamageSummary();
+    return {s.vertices, s.maxDisplacement, s.wheels, s.lights, s.parts};
+}
 
 Vector3 Ahead(const CarReading& r, float metres) {
     return r.position + Vector3{std::sin(r.heading), 0.0f, std::cos(r.heading)} * metres;
@@ -176,6 +204,9 @@ private:
     void Listen();
     // Through the menu up to the level buttons; false when a step failed.
     bool ChooseOfflineRace();
+    // The car's damage as the player sees it (none without a damage part).
+    DamageSeen Damage() const;
+    void ReadDamage();
     void OnBanked(SK_PlayerManager& player);
     bool AimedAt(const engine::GameObject& wall) const;
     bool RaceOn() const { return _scorer && _car && SK_GameplayManager::Instance() && _raceFrames < kMaxRaceFrames; }
@@ -233,6 +264,16 @@ bool DriftPlayer::ChooseOfflineRace() {
            ClickMenu("GameTypeMenu/FreeRideButton");
 }
 
+DamageSeen DriftPlayer::Damage() const { return DriftPlayerDamage(_car.Get()); }
+
+void DriftPlayer::ReadDamage() {
+    report->damage = Damage();
+    const DamageSeen& d = report->damage;
+    Say(fmt::format("the car is dented: {} vertices out of place by up to {:.3f} m, {} wheels, {} lights and {} parts "
+                    "damaged",
+                    d.vertices, d.maxDisplacement, d.wheels, d.lights, d.parts));
+}
+
 void DriftPlayer::OnBanked(SK_PlayerManager& player) {
     if (&player != _scorer.Get()) return;
     // The event comes before the scorer clears the drift: these are the banked amounts.
@@ -285,6 +326,8 @@ engine::Routine DriftPlayer::Play() {
     _inputs = std::make_shared<AutoplayInputs>(*_car);
     _car->inputProvider = _inputs;
 
+    if (const DamageSeen stored = Damage(); stored.vertices > 0)
+        Say(fmt::format("the car comes up with its stored dents: {} vertices out of place", stored.vertices));
     // A short drift, a long one that reaches the third multiplier, and two more either way.
     co_await DriftOnce(+1, 350.0f, 8.0f);
     co_await DriftOnce(-1, 3100.0f, 20.0f);
@@ -292,6 +335,7 @@ engine::Routine DriftPlayer::Play() {
     co_await DriftOnce(-1, 400.0f, 8.0f);
     co_await CrashIntoWall();
     co_await PauseAndResume();
+    ReadDamage();
 
     // Leaving from the paused race's options, as a player does.
     const int coinsBeforeQuit = SK_API::GetCoins();

@@ -3,6 +3,7 @@
 #include "platform/physics/BoxCollider.h"
 #include "platform/render/TextMesh.h"
 #include "tests/vehicle/DamageFixture.h"
+#include "vehicle/VHX_Lod.h"
 
 #include <gtest/gtest.h>
 
@@ -351,6 +352,24 @@ TEST_F(VHX_DamageSetUpTest, NearestVertexHelpersAgree) {
     pool->RunPending();
     ASSERT_TRUE(pending->isDone());
     EXPECT_EQ(pending->value(), farthest);
+}
+
+TEST_F(VHX_DamageSetUpTest, TheDetailLevelSwitchesDamageOffWhenFarAndOnWhenNear) {
+    CarParts car = MakeDamageCar({Panel()});
+    auto& lod = engine::GameObject::Create("LOD", &car.car->transform()).AddComponent<VHX_Lod>();
+    lod.lodFactor = 1.0f;  // level 0 below 75 m
+    auto& camera = engine->CreateObject("Main Camera");
+    manager->SetMainCamera(&camera);
+    struct Step {
+        float metres;
+        bool on;
+    };
+    for (const Step& s : {Step{10.0f, true}, Step{80.0f, false}, Step{300.0f, false}, Step{20.0f, true}}) {
+        SCOPED_TRACE(s.metres);
+        camera.transform().SetPosition(car.car->transform().position() + Vector3{0, 0, s.metres});
+        Frames(1);
+        EXPECT_EQ(car.damage->enabled(), s.on);
+    }
 }
 
 } // namespace

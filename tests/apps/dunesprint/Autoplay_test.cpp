@@ -26,6 +26,14 @@ extern char** environ;
 
 namespace {
 
+struct DamageSeen {
+    int vertices = 0;
+    float maxDisplacement = 0.0f;
+    int wheels = 0;
+    int lights = 0;
+    int parts = 0;
+};
+
 struct Summary {
     int coins = 0;
     int driftPoints = 0;
@@ -42,10 +50,19 @@ struct Summary {
     bool quit = false;
     std::string car;
     std::string name;
+    DamageSeen damage;
     std::vector<std::string> problems;
 };
 
 } // namespace
+
+template <>
+struct json::Fields<DamageSeen> {
+    static constexpr auto value = fields(field("vertices", &DamageSeen::vertices),
+                                         field("maxDisplacement", &DamageSeen::maxDisplacement),
+                                         field("wheels", &DamageSeen::wheels), field("lights", &DamageSeen::lights),
+                                         field("parts", &DamageSeen::parts));
+};
 
 template <>
 struct json::Fields<Summary> {
@@ -58,6 +75,7 @@ struct json::Fields<Summary> {
         field("crashed", &Summary::crashed), field("crashClearedPoints", &Summary::crashClearedPoints),
         field("crashKeptCoins", &Summary::crashKeptCoins), field("pausedAndResumed", &Summary::pausedAndResumed),
         field("quit", &Summary::quit), field("car", &Summary::car), field("name", &Summary::name),
+        field("damage", &Summary::damage),
         field("problems", &Summary::problems));
 };
 
@@ -183,6 +201,10 @@ void ExpectAFullDrive(const GameRun& run, const Summary& s) {
     EXPECT_TRUE(s.crashKeptCoins);
     EXPECT_TRUE(s.pausedAndResumed);
     EXPECT_TRUE(s.quit);
+    // The wall left dents (a hit at drifting speed moves the front by centimetres).
+    EXPECT_GT(s.damage.vertices, 100);
+    EXPECT_GT(s.damage.maxDisplacement, 0.01f);
+    EXPECT_LE(s.damage.maxDisplacement, 0.75f);
     // A line per banked drift, before the summary.
     int bankLines = 0;
     for (const auto& line : run.lines) bankLines += line.find(" banked: ") != std::string::npos;
@@ -211,10 +233,13 @@ TEST_F(AutoplayRunTest, TwoRunsOnOneStoreGrowTheProfileByExactlyWhatEachBanked) 
     }
     EXPECT_EQ(b.coins, a.coins + b.coinsBanked);
     EXPECT_EQ(b.driftPoints, a.driftPoints + b.pointsBanked);
-    // The stepped clock makes the drive the same both times.
-    EXPECT_EQ(b.pointsBanked, a.pointsBanked);
-    EXPECT_EQ(b.coinsBanked, a.coinsBanked);
-    EXPECT_EQ(b.crashClearedPoints, a.crashClearedPoints);
+    // The second drive starts with the first one's dents (its pushed wheels change how it drives,
+    // so the two drives are not the same any more) and adds to them.
+    EXPECT_NE(std::find(second.lines.begin(), second.lines.end(),
+                        "the car comes up with its stored dents: " + std::to_string(a.damage.vertices) + " vertices out of place"),
+              second.lines.end());
+    EXPECT_GE(b.damage.vertices, a.damage.vertices);
+    EXPECT_GE(b.damage.maxDisplacement, a.damage.maxDisplacement);
 
     // The first run named the player on the welcome screen; the service knows the same name.
     EXPECT_EQ(a.name, "Dune Drifter");
