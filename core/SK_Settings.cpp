@@ -1,40 +1,38 @@
 #include "core/SK_Settings.h"
 
 #include "platform/engine/Log.h"
+#include "platform/json/AssetChecks.h"
 #include "platform/json/SettingsAssets.h"
 
-#include <fmt/format.h>
-
-#include <cmath>
 
 namespace {
 
-void Check(const SK_Settings& s) {
-    auto bad = [](std::string_view field, double value, std::string_view rule) {
-        engine::Log::Error(fmt::format("SK_Settings: {} is {}, must be {}", field, value, rule));
-    };
-    if (!(std::isfinite(s.timeScale) && s.timeScale >= 0)) bad("timeScale", s.timeScale, "0 or more");
-    if (!(std::isfinite(s.driftTime) && s.driftTime > 0)) bad("driftTime", s.driftTime, "above 0");
-    if (!(std::isfinite(s.driftSpeed) && s.driftSpeed >= 0)) bad("driftSpeed", s.driftSpeed, "0 or more");
-    if (!(std::isfinite(s.minimumCollision) && s.minimumCollision >= 0))
-        bad("minimumCollision", s.minimumCollision, "0 or more");
-    if (s.driftPointsMP < 0) bad("driftPointsMP", s.driftPointsMP, "0 or more");
-    if (s.driftCoinsMP < 0) bad("driftCoinsMP", s.driftCoinsMP, "0 or more");
-    if (s.defaultDrawDistance <= 0) bad("defaultDrawDistance", s.defaultDrawDistance, "above 0");
-    if (!(s.defaultAudioVolume >= 0 && s.defaultAudioVolume <= 1))
-        bad("defaultAudioVolume", s.defaultAudioVolume, "from 0 to 1");
-    if (!(s.defaultMusicVolume >= 0 && s.defaultMusicVolume <= 1))
-        bad("defaultMusicVolume", s.defaultMusicVolume, "from 0 to 1");
+// Each value against what it means; a bad one gives way to the default with an error.
+void Repair(SK_Settings& s) {
+    const SK_Settings d;
+    json::AssetChecks check("SK_Settings");
+    // 0 would stop the clock (and the race with it); beyond 100 a frame jumps seconds.
+    check.AboveUpTo("timeScale", s.timeScale, d.timeScale, 0.0f, 100.0f);
+    check.Within("startCurrency", s.startCurrency, d.startCurrency, 0, 1'000'000'000);
+    check.Within("driftPointsMP", s.driftPointsMP, d.driftPointsMP, 0, 1'000'000);
+    check.Within("driftCoinsMP", s.driftCoinsMP, d.driftCoinsMP, 0, 1'000'000);
+    check.AboveUpTo("driftTime", s.driftTime, d.driftTime, 0.0f, 60.0f);
+    check.Within("driftSpeed", s.driftSpeed, d.driftSpeed, 0.0f, 1000.0f);
+    check.Within("minimumCollision", s.minimumCollision, d.minimumCollision, 0.0f, 1.0e6f);
+    check.Within("defaultDrawDistance", s.defaultDrawDistance, d.defaultDrawDistance, 1, 100'000);
+    check.Within("defaultAudioVolume", s.defaultAudioVolume, d.defaultAudioVolume, 0.0f, 1.0f);
+    check.Within("defaultMusicVolume", s.defaultMusicVolume, d.defaultMusicVolume, 0.0f, 1.0f);
 }
 
 } // namespace
 
 const SK_Settings& SK_Settings::Instance() {
     const auto& asset = json::SettingsAssets::Load<SK_Settings>("SK_Settings");
-    // Once per loaded asset, not per read: the scorer reads the tuning every frame.
+    // Once per loaded asset, not per read: the scorer reads the tuning every frame. The loader made
+    // the asset as a mutable object; this is its one write, before any reader sees a value.
     if (!asset._checked) {
         asset._checked = true;
-        Check(asset);
+        Repair(const_cast<SK_Settings&>(asset));
     }
     return asset;
 }

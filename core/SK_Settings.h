@@ -30,8 +30,9 @@ public:
     bool defaultShadows = false;
     bool useLeaderboard = false;
 
-    // The loaded asset. A missing or unreadable asset logs an error and gives the defaults; values a reader
-    // could trip over (a drift time of 0, say) are reported once as errors.
+    // The loaded asset. A missing or unreadable asset logs an error and gives the defaults; a value
+    // outside its meaning (a time scale of 0, a drift time of 0, a volume of 1.5) is replaced by its
+    // default, with one error.
     static const SK_Settings& Instance();
 
 private:

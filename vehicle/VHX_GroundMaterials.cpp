@@ -3,6 +3,7 @@
 #include "platform/carkit/CarController.h"
 #include "platform/carkit/SurfaceTable.h"
 #include "platform/carkit/VehicleParticles.h"
+#include "platform/json/AssetChecks.h"
 #include "platform/json/SettingsAssets.h"
 
 #include <filesystem>
@@ -18,18 +19,39 @@ carkit::SurfaceFriction FrictionOf(const VHX_GroundMaterials::GroundMaterialFric
 
 const VHX_GroundMaterials* VHX_GroundMaterials::Instance() {
     if (_instance) return _instance.get();
-    // The settings loader keeps a default for a missing file for good; this table may appear later.
+    // Every wheel asks each step: the disk is looked at once, and a missing table stays missing
+    // until one is installed (or SetInstance(nullptr) asks for another look).
+    if (_missing) return nullptr;
     std::error_code error;
-    if (!std::filesystem::exists(json::SettingsAssets::Directory() / (std::string(kAssetName) + ".json"), error))
+    if (!std::filesystem::exists(json::SettingsAssets::Directory() / (std::string(kAssetName) + ".json"), error)) {
+        _missing = true;
         return nullptr;
+    }
     const auto& loaded = json::SettingsAssets::Load<VHX_GroundMaterials>(kAssetName);
+    // The loader made it mutable; this is its one write, before any wheel reads it.
+    Repair(const_cast<VHX_GroundMaterials&>(loaded));
     // The loader keeps the asset for the rest of the run.
     _instance = std::shared_ptr<const VHX_GroundMaterials>(&loaded, [](const VHX_GroundMaterials*) {});
     return _instance.get();
 }
 
+void VHX_GroundMaterials::Repair(VHX_GroundMaterials& table) {
+    const GroundMaterialFrictions d;
+    json::AssetChecks check(kAssetName);
+    for (std::size_t i = 0; i < table.frictions.size(); ++i) {
+        GroundMaterialFrictions& row = table.frictions[i];
+        const std::string at = "frictions[" + std::to_string(i) + "].";
+        check.Within(at + "forwardStiffness", row.forwardStiffness, d.forwardStiffness, 0.0f, 10.0f);
+        check.Within(at + "sidewaysStiffness", row.sidewaysStiffness, d.sidewaysStiffness, 0.0f, 10.0f);
+        check.Within(at + "slip", row.slip, d.slip, 0.0f, 10.0f);
+        check.Within(at + "damp", row.damp, d.damp, 0.0f, 10.0f);
+        check.Within(at + "volume", row.volume, d.volume, 0.0f, 1.0f);
+    }
+}
+
 void VHX_GroundMaterials::SetInstance(std::shared_ptr<const VHX_GroundMaterials> table) {
     _instance = std::move(table);
+    _missing = false;
 }
 
 const VHX_GroundMaterials::GroundMaterialFrictions* VHX_GroundMaterials::Find(const std::string& groundMaterial) const {

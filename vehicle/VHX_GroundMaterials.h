@@ -38,9 +38,10 @@ public:
     std::vector<TerrainFrictions> terrainFrictions;
 
     // The shared table: the one installed with SetInstance, else the asset when its file exists,
-    // else null, looked up again on the next read.
+    // else null. The disk is looked at once; a missing file is not looked for again.
     static const VHX_GroundMaterials* Instance();
-    // Installs (or with null, forgets) the shared table (the game at start-up, tests).
+    // Installs the shared table (the game at start-up, tests); null forgets it and any earlier
+    // miss, so the next read looks at the disk again.
     static void SetInstance(std::shared_ptr<const VHX_GroundMaterials> table);
 
     // The row of this ground; the first row for a ground the table does not name (and for none);
@@ -54,8 +55,12 @@ public:
     // particles part takes each ground's wheel particles from it.
     void ApplyTo(carkit::CarController& car) const;
 
+    // A loaded value outside its meaning gives way to its default, with an error.
+    static void Repair(VHX_GroundMaterials& table);
+
 private:
     static inline std::shared_ptr<const VHX_GroundMaterials> _instance;
+    static inline bool _missing = false;
 };
 
 template <>

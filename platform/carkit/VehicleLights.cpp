@@ -55,7 +55,15 @@ float VehicleLights::TargetIntensity(const VehicleLight& light) const {
 void VehicleLights::OnFrame() {
     const float response = SettingsOrDefault().lightResponse;
     const float dt = engine::Time::deltaTime();
-    for (VehicleLight* light : lights()) {
+    if (!_lampsCollected) {
+        _lamps.clear();
+        for (VehicleLight* lamp : lights()) _lamps.emplace_back(lamp);
+        _lampsCollected = true;
+    }
+    for (const engine::Ref<VehicleLight>& lamp : _lamps) {
+        VehicleLight* light = lamp.Get();
+        // Gone, or broken off the car: no longer one of its lamps.
+        if (!light || !light->transform().IsChildOf(transform())) continue;
         // Indicators blink hard; the rest fade.
         const bool indicator = light->lightType == LightType::IndicatorLeft || light->lightType == LightType::IndicatorRight;
         if (indicator) light->SetIntensity(light->broken() ? 0.0f : TargetIntensity(*light));

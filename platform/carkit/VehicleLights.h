@@ -1,6 +1,7 @@
 #pragma once
 #include "platform/carkit/VehicleComponent.h"
 #include "platform/engine/Color.h"
+#include "platform/engine/Ref.h"
 
 #include <vector>
 
@@ -19,8 +20,10 @@ public:
     bool indicatorsAll = false;   // hazard lights
     engine::Color headlightColor = engine::Color::white();
 
-    // The lamps on this object or below it, inactive ones included.
+    // The lamps on this object or below it, inactive ones included (collected at each call).
     std::vector<VehicleLight*> lights() const;
+    // The lamps are collected once and followed every frame; a lamp added later is found after this.
+    void RefreshLights() { _lampsCollected = false; }
     // The brake pedal (or the held brakes) is down.
     bool brakeLightsOn() const;
     // Whether a blinking indicator is lit at this moment.
@@ -30,6 +33,10 @@ public:
 
 protected:
     void OnFrame() override;
+
+private:
+    std::vector<engine::Ref<VehicleLight>> _lamps;
+    bool _lampsCollected = false;
 };
 
 } // namespace carkit

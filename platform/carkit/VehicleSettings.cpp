@@ -1,6 +1,6 @@
 #include "platform/carkit/VehicleSettings.h"
 
-#include "platform/engine/Time.h"
+#include "platform/json/AssetChecks.h"
 #include "platform/json/SettingsAssets.h"
 
 #include <filesystem>
@@ -8,24 +8,40 @@
 
 namespace carkit {
 
+void VehicleSettings::Repair(VehicleSettings& s) {
+    const VehicleSettings d;
+    json::AssetChecks check("VehicleSettings");
+    check.Within("wheelSlipThreshold", s.wheelSlipThreshold, d.wheelSlipThreshold, 0.0f, 10.0f);
+    check.AboveUpTo("indicatorBlinkSeconds", s.indicatorBlinkSeconds, d.indicatorBlinkSeconds, 0.0f, 10.0f);
+    check.Within("lowBeamIntensity", s.lowBeamIntensity, d.lowBeamIntensity, 0.0f, 100.0f);
+    check.Within("highBeamIntensity", s.highBeamIntensity, d.highBeamIntensity, 0.0f, 100.0f);
+    check.Within("brakeLightIntensity", s.brakeLightIntensity, d.brakeLightIntensity, 0.0f, 100.0f);
+    check.Within("tailLightIntensity", s.tailLightIntensity, d.tailLightIntensity, 0.0f, 100.0f);
+    check.Within("indicatorIntensity", s.indicatorIntensity, d.indicatorIntensity, 0.0f, 100.0f);
+    check.AboveUpTo("lightResponse", s.lightResponse, d.lightResponse, 0.0f, 1000.0f);
+}
+
 std::shared_ptr<const VehicleSettings> VehicleSettings::Shared() {
     if (_instance) return _instance;
-    // SettingsAssets keeps a default for a missing file forever; the package's settings may be
-    // absent and appear later, so look for the file first.
-    // Every lamp asks each frame: look at the disk at most once a frame while there is no file.
-    static long missedFrame = -1;
-    if (missedFrame == engine::Time::frameCount()) return {};
+    // SettingsAssets keeps a default for a missing file, so look for the file first. Every lamp
+    // asks each frame: the disk is looked at once, and a miss stands until SetInstance.
+    if (_missing) return {};
     std::error_code error;
     if (!std::filesystem::exists(json::SettingsAssets::Directory() / "VehicleSettings.json", error)) {
-        missedFrame = engine::Time::frameCount();
+        _missing = true;
         return {};
     }
     const VehicleSettings& loaded = json::SettingsAssets::Load<VehicleSettings>("VehicleSettings");
+    // The loader made it mutable; this is its one write, before any reader sees it.
+    Repair(const_cast<VehicleSettings&>(loaded));
     // Not owned: SettingsAssets keeps it for the rest of the run.
     _instance = std::shared_ptr<const VehicleSettings>(&loaded, [](const VehicleSettings*) {});
     return _instance;
 }
 
-void VehicleSettings::SetInstance(std::shared_ptr<const VehicleSettings> settings) { _instance = std::move(settings); }
+void VehicleSettings::SetInstance(std::shared_ptr<const VehicleSettings> settings) {
+    _instance = std::move(settings);
+    _missing = false;
+}
 
 } // namespace carkit

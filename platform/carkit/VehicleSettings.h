@@ -24,14 +24,19 @@ public:
     std::string propLayer = "Prop";
 
     // The shared instance: the one installed with SetInstance, else the asset when its file exists,
-    // else null (looked up again on the next call, so a later asset is found).
+    // else null. The disk is looked at once; a missing file is not looked for again.
     static const VehicleSettings* Instance() { return Shared().get(); }
     static std::shared_ptr<const VehicleSettings> Shared();
-    // Installs (or with null, forgets) the shared instance (the game at start-up, tests).
+    // Installs the shared instance (the game at start-up, tests); null forgets it and any earlier
+    // miss, so the next call looks at the disk again.
     static void SetInstance(std::shared_ptr<const VehicleSettings> settings);
+
+    // A loaded value outside its meaning gives way to its default, with an error.
+    static void Repair(VehicleSettings& settings);
 
 private:
     static inline std::shared_ptr<const VehicleSettings> _instance;
+    static inline bool _missing = false;
 };
 
 } // namespace carkit

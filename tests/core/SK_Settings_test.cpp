@@ -97,21 +97,14 @@ TEST_F(BadAssetsTest, MissingAssetsGiveDefaultsAndAnEmptyCatalogueWithErrors) {
     EXPECT_EQ(SK_PlayerCars::Instance().At(0), nullptr);
 }
 
-TEST_F(BadAssetsTest, DesignerMistakesAreReportedOnce) {
-    assets.Write("SK_Settings", R"({"driftTime":0,"driftSpeed":-3,"defaultMusicVolume":1.5})");
+TEST_F(BadAssetsTest, CatalogueMistakesAreReportedOnce) {
     assets.Write("SK_PlayerCars", R"({"playerCars":[
         {"car":"Player Cars/Sandviper","price":0},
         {"car":"Sandviper","price":10},
         {"car":"Player Cars/Sandviper","price":20},
         {"car":"Player Cars/","price":30}]})");
-    for (int read = 0; read < 2; ++read) {
-        (void)SK_Settings::Instance();
-        (void)SK_PlayerCars::Instance();
-    }
+    for (int read = 0; read < 2; ++read) (void)SK_PlayerCars::Instance();
     const char* errors[] = {
-        "SK_Settings: driftTime is 0, must be above 0",
-        "SK_Settings: driftSpeed is -3, must be 0 or more",
-        "SK_Settings: defaultMusicVolume is 1.5, must be from 0 to 1",
         "car 1 has the template path \"Sandviper\", expected \"Player Cars/<name>\"",
         "car 2 is a second \"Sandviper\"; both would share one ownership key",
         "car 3 has the template path \"Player Cars/\"",
@@ -121,9 +114,49 @@ TEST_F(BadAssetsTest, DesignerMistakesAreReportedOnce) {
         EXPECT_EQ(log.Count(e), 1) << log.Dump();
     }
     EXPECT_EQ(log.lines().size(), std::size(errors)) << log.Dump();
-    // Kept as the designer wrote them: only readers know what to do instead.
-    EXPECT_EQ(SK_Settings::Instance().driftTime, 0.0f);
+    // The entries keep their places: a car's index is stored in the profile.
     EXPECT_EQ(SK_PlayerCars::Instance().Count(), 4);
+}
+
+TEST_F(BadAssetsTest, ATuningValueOutsideItsMeaningGivesWayToItsDefault) {
+    struct Case {
+        const char* json;
+        const char* error;
+        float (*read)(const SK_Settings&);
+        float expected;
+    };
+    auto timeScale = [](const SK_Settings& s) { return s.timeScale; };
+    const Case cases[] = {
+        {R"({"timeScale":0})", "timeScale is 0", timeScale, 1.0f},
+        {R"({"timeScale":-5})", "timeScale is -5", timeScale, 1.0f},
+        {R"({"timeScale":1e30})", "timeScale is 1e+30", timeScale, 1.0f},
+        {R"({"timeScale":2.5})", nullptr, timeScale, 2.5f},
+        {R"({"driftTime":0})", "driftTime is 0", [](const SK_Settings& s) { return s.driftTime; }, 1.0f},
+        {R"({"driftSpeed":-3})", "driftSpeed is -3", [](const SK_Settings& s) { return s.driftSpeed; }, 25.0f},
+        {R"({"defaultMusicVolume":1.5})", "defaultMusicVolume is 1.5",
+         [](const SK_Settings& s) { return s.defaultMusicVolume; }, 1.0f},
+        {R"({"minimumCollision":-1})", "minimumCollision is -1",
+         [](const SK_Settings& s) { return s.minimumCollision; }, 5.0f},
+        {R"({"startCurrency":-100})", "startCurrency is -100",
+         [](const SK_Settings& s) { return static_cast<float>(s.startCurrency); }, 10000.0f},
+        {R"({"driftCoinsMP":-10})", "driftCoinsMP is -10",
+         [](const SK_Settings& s) { return static_cast<float>(s.driftCoinsMP); }, 10.0f},
+        {R"({"defaultDrawDistance":0})", "defaultDrawDistance is 0",
+         [](const SK_Settings& s) { return static_cast<float>(s.defaultDrawDistance); }, 350.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.json);
+        json::SettingsAssets::Clear();
+        log.Clear();
+        assets.Write("SK_Settings", c.json);
+        for (int read = 0; read < 2; ++read) EXPECT_EQ(c.read(SK_Settings::Instance()), c.expected);
+        if (c.error) {
+            EXPECT_EQ(log.lines().size(), 1u) << log.Dump();
+            EXPECT_TRUE(log.Contains(LogLevel::Error, std::string("SK_Settings: ") + c.error)) << log.Dump();
+        } else {
+            EXPECT_TRUE(log.lines().empty()) << log.Dump();
+        }
+    }
 }
 
 TEST_F(BadAssetsTest, ClampIndexKeepsEveryIndexInsideTheCatalogue) {

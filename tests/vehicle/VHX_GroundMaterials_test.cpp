@@ -1,6 +1,7 @@
 #include "vehicle/VHX_GroundMaterials.h"
 
 #include "platform/carkit/SurfaceTable.h"
+#include "platform/carkit/VehicleSettings.h"
 #include "platform/carkit/VehicleParticles.h"
 #include "platform/carkit/WheelCollider.h"
 #include "platform/engine/GameObject.h"
@@ -9,6 +10,7 @@
 #include "platform/physics/BoxCollider.h"
 #include "platform/render/ParticleSystem.h"
 #include "tests/platform/carkit/CarFixture.h"
+#include "tests/support/LogCapture.h"
 #include "vehicle/VHX_WheelSlipParticles.h"
 
 #include <gtest/gtest.h>
@@ -58,18 +60,20 @@ TEST(VHX_GroundMaterialsTable, RowsByGroundWithTheFirstForEveryOther) {
     }
 }
 
-TEST(VHX_GroundMaterialsTable, TheSharedTableIsMissingUntilItsAssetAppears) {
+TEST(VHX_GroundMaterialsTable, AMissingTableIsLookedForOnceUntilAskedAgain) {
     const auto before = json::SettingsAssets::Directory();
     const auto directory = std::filesystem::temp_directory_path() / ("ground-table-" + std::to_string(::getpid()));
     std::filesystem::create_directories(directory);
     json::SettingsAssets::SetDirectory(directory);
 
     EXPECT_EQ(VHX_GroundMaterials::Instance(), nullptr);
-    EXPECT_EQ(VHX_GroundMaterials::Instance(), nullptr); // looked up again, still nothing
     std::ofstream(directory / "VHX_GroundMaterials.json")
         << R"({"frictions":[{"groundMaterial":"asphalt"},{"groundMaterial":"sand","sidewaysStiffness":0.5,)"
         << R"("groundParticles":"Particles/Dust"}],"terrainFrictions":[{"groundMaterial":"sand",)"
         << R"("splatmapIndexes":[{"index":2},{"index":3}]}]})";
+    // Every wheel reads the table each step: the disk is not looked at again.
+    EXPECT_EQ(VHX_GroundMaterials::Instance(), nullptr);
+    VHX_GroundMaterials::SetInstance(nullptr); // look again
     const VHX_GroundMaterials* table = VHX_GroundMaterials::Instance();
     ASSERT_NE(table, nullptr);
     ASSERT_EQ(table->frictions.size(), 2u);
@@ -86,6 +90,44 @@ TEST(VHX_GroundMaterialsTable, TheSharedTableIsMissingUntilItsAssetAppears) {
     EXPECT_EQ(again->frictions[1].groundMaterial, "sand");
 
     VHX_GroundMaterials::SetInstance(nullptr);
+    json::SettingsAssets::Clear();
+    json::SettingsAssets::SetDirectory(before);
+    std::filesystem::remove_all(directory);
+}
+
+TEST(VHX_GroundMaterialsTable, AssetValuesOutsideTheirMeaningGiveWayToTheirDefaults) {
+    testing_support::LogCapture log;
+    const auto before = json::SettingsAssets::Directory();
+    const auto directory = std::filesystem::temp_directory_path() / ("bad-assets-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(directory);
+    json::SettingsAssets::SetDirectory(directory);
+    std::ofstream(directory / "VHX_GroundMaterials.json")
+        << R"({"frictions":[{"groundMaterial":"ice","forwardStiffness":-1,"sidewaysStiffness":0.2,"volume":5},)"
+        << R"({"groundMaterial":"mud","damp":1e30}]})";
+    std::ofstream(directory / "VehicleSettings.json")
+        << R"({"indicatorBlinkSeconds":0,"lightResponse":-4,"lowBeamIntensity":2.5})";
+
+    const VHX_GroundMaterials* table = VHX_GroundMaterials::Instance();
+    ASSERT_NE(table, nullptr);
+    EXPECT_FLOAT_EQ(table->frictions[0].forwardStiffness, 1.0f);
+    EXPECT_FLOAT_EQ(table->frictions[0].sidewaysStiffness, 0.2f); // a good value stays
+    EXPECT_FLOAT_EQ(table->frictions[0].volume, 1.0f);
+    EXPECT_FLOAT_EQ(table->frictions[1].damp, 1.0f);
+    const carkit::VehicleSettings* settings = carkit::VehicleSettings::Instance();
+    ASSERT_NE(settings, nullptr);
+    EXPECT_FLOAT_EQ(settings->indicatorBlinkSeconds, 0.5f);
+    EXPECT_FLOAT_EQ(settings->lightResponse, 20.0f);
+    EXPECT_FLOAT_EQ(settings->lowBeamIntensity, 2.5f);
+    for (const char* error : {"VHX_GroundMaterials: frictions[0].forwardStiffness is -1",
+                              "VHX_GroundMaterials: frictions[0].volume is 5", "VHX_GroundMaterials: frictions[1].damp",
+                              "VehicleSettings: indicatorBlinkSeconds is 0", "VehicleSettings: lightResponse is -4"}) {
+        SCOPED_TRACE(error);
+        EXPECT_EQ(log.Count(error), 1) << log.Dump();
+    }
+    EXPECT_EQ(log.lines().size(), 5u) << log.Dump();
+
+    VHX_GroundMaterials::SetInstance(nullptr);
+    carkit::VehicleSettings::SetInstance(nullptr);
     json::SettingsAssets::Clear();
     json::SettingsAssets::SetDirectory(before);
     std::filesystem::remove_all(directory);

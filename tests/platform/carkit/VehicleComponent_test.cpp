@@ -103,13 +103,16 @@ TEST_F(VehicleComponentTest, AddOnsAreFoundOnDirectChildrenOfTheHolderAndSearche
     EXPECT_EQ(car.FindPart<Marker>(), nullptr);
 }
 
-TEST_F(VehicleComponentTest, SettingsAreMissingUntilTheirAssetAppears) {
+TEST_F(VehicleComponentTest, MissingSettingsAreLookedForOnceUntilAskedAgain) {
     const auto directory = std::filesystem::temp_directory_path() / ("carkit-settings-" + std::to_string(::getpid()));
     std::filesystem::create_directories(directory);
     json::SettingsAssets::SetDirectory(directory);
     EXPECT_EQ(carkit::VehicleComponent::settings(), nullptr);
     std::ofstream(directory / "VehicleSettings.json") << R"({"indicatorBlinkSeconds": 0.25})";
     Frames(1);
+    // Every lamp asks each frame: the disk is not looked at again.
+    EXPECT_EQ(carkit::VehicleComponent::settings(), nullptr);
+    carkit::VehicleSettings::SetInstance(nullptr); // look again
     const carkit::VehicleSettings* settings = carkit::VehicleComponent::settings();
     ASSERT_NE(settings, nullptr);
     EXPECT_FLOAT_EQ(settings->indicatorBlinkSeconds, 0.25f);

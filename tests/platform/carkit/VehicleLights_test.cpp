@@ -46,6 +46,29 @@ TEST_F(VehicleLightsTest, TheCarFindsItsLightsAndTheirSwitches) {
     EXPECT_EQ(lights->lights().size(), 5u);
 }
 
+TEST_F(VehicleLightsTest, TheLampsAreCollectedOnceAndALampBrokenOffIsLetGo) {
+    lights->lowBeamHeadLightsOn = true;
+    Frames(1);
+    // A lamp put on afterwards is not looked for every frame...
+    auto& late = engine::GameObject::Create("Late", &lights->transform()).AddComponent<VehicleLight>();
+    late.lightType = LightType::LowBeam;
+    Seconds(0.5f);
+    EXPECT_EQ(late.intensity(), 0.0f);
+    // ...but found once the lamps are collected again.
+    lights->RefreshLights();
+    Seconds(0.5f);
+    EXPECT_NEAR(late.intensity(), settings.lowBeamIntensity, 1e-3f);
+
+    // One gone and one knocked off the car: the others still follow their switches.
+    engine::Engine::Destroy(&high->gameObject());
+    engine::GameObject& offCar = head->gameObject();
+    offCar.transform().SetParent(nullptr);
+    lights->lowBeamHeadLightsOn = false;
+    Seconds(0.5f);
+    EXPECT_NEAR(late.intensity(), 0.0f, 1e-3f);
+    EXPECT_NEAR(head->intensity(), settings.lowBeamIntensity, 1e-3f) << "no longer the car's";
+}
+
 TEST_F(VehicleLightsTest, BeamsAndBrakeLightsFollowTheirSwitchesAndThePedal) {
     Seconds(1.0f);
     EXPECT_NEAR(head->intensity(), 0.0f, 1e-3f);
