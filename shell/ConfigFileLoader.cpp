@@ -5,6 +5,7 @@
 #include "platform/engine/Log.h"
 #include "platform/json/Value.h"
 #include "platform/services/Journal.h"
+#include "platform/text/LogText.h"
 #include "platform/web/WebClient.h"
 #include "shell/MakerHosts.h"
 #include "shell/SharedCanvas.h"
@@ -107,14 +108,14 @@ engine::Routine ConfigFileLoader::DownloadConfig() {
 
     const web::ResultKind result = op->Result();
     if (result == web::ResultKind::ConnectionError || result == web::ResultKind::ProtocolError) {
-        engine::Log::Error("Error downloading config: " + op->Error());
+        engine::Log::Error("Error downloading config: " + text::ForLog(op->Error()));
         co_return;
     }
     if (result == web::ResultKind::DataProcessingError) {
         engine::Log::Error("Config file not read: " + op->Error());
         co_return;
     }
-    engine::Log::Info("Downloaded JSON: " + op->Text());
+    engine::Log::Info("Downloaded JSON: " + text::ForLog(op->Text()));
     auto root = ReadRoot(op->Text());
     if (!root) {
         engine::Log::Error("Config file not read: " + root.error());

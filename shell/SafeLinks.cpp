@@ -1,5 +1,7 @@
 #include "shell/SafeLinks.h"
 
+#include "platform/text/LogText.h"
+
 #include <cctype>
 
 namespace Orvanta {
@@ -43,9 +45,6 @@ std::string SafeLinks::PercentEncode(std::string_view value) {
     return out;
 }
 
-std::string SafeLinks::ForLog(std::string_view text, std::size_t maxBytes) {
-    if (text.size() <= maxBytes) return std::string(text);
-    return std::string(text.substr(0, maxBytes)) + "...";
-}
+std::string SafeLinks::ForLog(std::string_view text, std::size_t maxBytes) { return text::ForLog(text, maxBytes); }
 
 } // namespace Orvanta

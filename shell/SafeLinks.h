@@ -16,7 +16,7 @@ public:
     static bool IsPackageName(std::string_view name);
     // Every byte but the unreserved ones (letters, digits, "-", ".", "_", "~") as %XX.
     static std::string PercentEncode(std::string_view value);
-    // At most `maxBytes` of an outside text, for a log line.
+    // An outside text for a log line: control characters escaped, cut at `maxBytes`.
     static std::string ForLog(std::string_view text, std::size_t maxBytes = 200);
 };
 
