@@ -1,8 +1,9 @@
 // One frame of the main menu with the showroom built (every catalogue car spawned, one shown), its stat
 // bars easing and its labels set, physics included (goal: under 1 ms per frame on one core); and the
-// same with the player stepping to the next car every frame.
+// same with the player stepping to the next car every frame; and with the garage open on its paint panel.
 #include "core/SK_API.h"
 #include "core/SK_MainMenuManager.h"
+#include "core/SK_ModHandler.h"
 #include "core/SK_PlayerManager.h"
 #include "core/SK_PlayerCars.h"
 #include "game/GameScenes.h"
@@ -23,7 +24,7 @@ namespace {
 
 constexpr float kFrameSeconds = 1.0f / 60.0f;
 
-void RunMenu(benchmark::State& state, bool stepEveryFrame) {
+void RunMenu(benchmark::State& state, bool stepEveryFrame, bool inGarage = false) {
     engine::Log::SetConsoleEnabled(false);
     prefs::Prefs::Use(std::make_unique<prefs::MemoryPreferenceStore>());
     json::SettingsAssets::SetDirectory(DS_GAME_ASSETS);
@@ -40,6 +41,15 @@ void RunMenu(benchmark::State& state, bool stepEveryFrame) {
         state.SkipWithError("the showroom was not built");
         return;
     }
+    if (inGarage) {
+        menu->OpenMenu(menu->carSelectMenu.Get());
+        SK_ModHandler* garage = SK_ModHandler::Instance();
+        if (!garage) {
+            state.SkipWithError("the garage was not built");
+            return;
+        }
+        garage->ChooseClass(garage->colorClass.Get());
+    }
     for (auto _ : state) {
         if (stepEveryFrame) menu->SelectNext();
         engine->RunFrame(kFrameSeconds);
@@ -55,8 +65,10 @@ void RunMenu(benchmark::State& state, bool stepEveryFrame) {
 
 void BM_MainMenuFrame(benchmark::State& state) { RunMenu(state, false); }
 void BM_MainMenuFrameSteppingCars(benchmark::State& state) { RunMenu(state, true); }
+void BM_MainMenuFrameGarageOpen(benchmark::State& state) { RunMenu(state, false, true); }
 
 BENCHMARK(BM_MainMenuFrame)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_MainMenuFrameSteppingCars)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MainMenuFrameGarageOpen)->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "core/SK_ShownCar.h"
 
+#include "core/SK_MainMenuManager.h"
 #include "core/SK_PlayerManager.h"
 #include "platform/carkit/CarController.h"
 #include "platform/carkit/VehicleSceneManager.h"
@@ -8,11 +9,16 @@
 #include "vehicle/VHX_VehicleUpgrade_UpgradeManager.h"
 
 carkit::CarController* SK_ShownCar::Car() {
+    if (SK_MainMenuManager* menu = SK_MainMenuManager::Instance()) {
+        SK_PlayerManager* shown = menu->currentPlayerCar.Get();
+        return shown ? shown->CarController() : nullptr;
+    }
     carkit::VehicleSceneManager* vehicles = carkit::VehicleSceneManager::Instance();
     return vehicles ? vehicles->activePlayerVehicle() : nullptr;
 }
 
 SK_PlayerManager* SK_ShownCar::Scorer() {
+    if (SK_MainMenuManager* menu = SK_MainMenuManager::Instance()) return menu->currentPlayerCar.Get();
     carkit::CarController* car = Car();
     return car ? car->GetComponent<SK_PlayerManager>() : nullptr;
 }

@@ -7,8 +7,9 @@ class SK_PlayerManager;
 class VHX_Customizer;
 class VHX_VehicleUpgrade_UpgradeManager;
 
-// The car the garage works on: the vehicle package's active player car, which the showroom sets to
-// the car it shows. Every lookup only finds; none makes a part that is missing. Main thread only.
+// The car the garage works on: the main menu's shown car; outside a menu (a garage on its own), the
+// vehicle package's active player car. Every lookup only finds; none makes a part that is missing.
+// Main thread only.
 class SK_ShownCar {
 public:
     SK_ShownCar() = delete;

@@ -5,7 +5,6 @@
 #include "core/SK_UIPurchasable.h"
 #include "core/SK_UIPurchasable_ForUpgrades.h"
 #include "game/UiBuild.h"
-#include "platform/ui/UiBuilder.h"
 #include "platform/carkit/CustomizationManager.h"
 #include "platform/carkit/DecalManager.h"
 #include "platform/carkit/NeonManager.h"
@@ -47,10 +46,10 @@ engine::GameObject& Item(const std::string& name, engine::GameObject& panel, int
                          Color swatch = Color::white()) {
     ui::Button& button = UiBuild::Swatch(name, panel, swatch, std::move(apply));
     engine::GameObject& item = button.gameObject();
-    ui::UiBuilder::Label("Text", item, name);
+    UiBuild::Label("Text", item, name);
     if (price <= 0) return item;
-    ui::Text& priceLabel = ui::UiBuilder::Label("Price Label", item, "");
-    engine::GameObject& locked = ui::UiBuilder::Node("Locked", item);
+    ui::Text& priceLabel = UiBuild::Label("Price Label", item, "");
+    engine::GameObject& locked = UiBuild::Node("Locked", item);
     locked.AddComponent<ui::Image>().SetRaycastTarget(false);
     auto& purchasable = item.AddComponent<SK_UIPurchasable>();
     purchasable.price = price;
@@ -188,12 +187,12 @@ void UpgradesPanel(engine::GameObject& panel) {
                     {"Brake", carkit::UpgradeKind::Brake, GaragePrices::kBrakeLevel},
                     {"Speed", carkit::UpgradeKind::Speed, GaragePrices::kSpeedLevel}};
     for (const Upgrade& u : upgrades) {
-        ui::Button& button = ui::UiBuilder::MakeButton(u.name, panel, u.name);
+        ui::Button& button = UiBuild::Button(u.name, panel, u.name);
         auto& purchasable = button.gameObject().AddComponent<SK_UIPurchasable_ForUpgrades>();
         purchasable.kind = u.kind;
         purchasable.price = u.price;
-        purchasable.levelText = &ui::UiBuilder::Label("Level", button.gameObject(), "");
-        purchasable.priceText = &ui::UiBuilder::Label("Price Label", button.gameObject(), "");
+        purchasable.levelText = &UiBuild::Label("Level", button.gameObject(), "");
+        purchasable.priceText = &UiBuild::Label("Price Label", button.gameObject(), "");
     }
 }
 
@@ -219,10 +218,10 @@ SK_ModHandler& BuildGaragePanels(engine::GameObject& garageScreen, std::function
         {"Spoilers", &SK_ModHandler::spoilerClass, &SK_ModHandler::spoilersButton},
         {"Sirens", &SK_ModHandler::sirenClass, &SK_ModHandler::sirensButton},
     };
-    engine::GameObject& tabs = ui::UiBuilder::Node("Tabs", garageScreen);
+    engine::GameObject& tabs = UiBuild::Node("Tabs", garageScreen);
     std::function<void()> showTuning;
     for (const Panel& p : panels) {
-        engine::GameObject& panel = ui::UiBuilder::Panel(p.name, garageScreen, false);
+        engine::GameObject& panel = UiBuild::Node(p.name, garageScreen, false);
         garage.*p.panel = &panel;
         const std::string name = p.name;
         if (name == "Paint") PaintPanel(panel);
@@ -240,7 +239,7 @@ SK_ModHandler& BuildGaragePanels(engine::GameObject& garageScreen, std::function
         else if (name == "Sirens")
             PartsPanel(panel, &VHX_Customizer::SirenManager, "sirens", {{"Siren None", 0}, {"Siren Police", GaragePrices::kSiren}});
 
-        ui::Button& tab = ui::UiBuilder::MakeButton(p.name, tabs, p.name);
+        ui::Button& tab = UiBuild::Button(p.name, tabs, p.name);
         garage.*p.tab = &tab;
         tab.onClick.AddListener([handler, panel = engine::Ref<engine::GameObject>(&panel),
                                  self = engine::Ref<ui::Button>(&tab)] {
@@ -256,10 +255,10 @@ SK_ModHandler& BuildGaragePanels(engine::GameObject& garageScreen, std::function
     autoRotate.onValueChanged.AddListener([handler](bool on) {
         if (handler) handler->ToggleAutoRotation(on);
     });
-    ui::UiBuilder::MakeButton("Reset", garageScreen, "Reset", [handler] {
+    UiBuild::Button("Reset", garageScreen, "Reset", [handler] {
         if (handler) handler->ResetVehicle();
     });
-    if (onBack) ui::UiBuilder::MakeButton("Back", garageScreen, "Back", std::move(onBack));
+    if (onBack) UiBuild::Button("Back", garageScreen, "Back", std::move(onBack));
     engine.ResumeActivation();
     return garage;
 }

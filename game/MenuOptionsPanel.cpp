@@ -2,7 +2,6 @@
 
 #include "core/SK_OptionsManager.h"
 #include "game/UiBuild.h"
-#include "platform/ui/UiBuilder.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
 #include "platform/ui/Slider.h"
@@ -39,7 +38,7 @@ engine::Ref<ui::Slider> Wire(ui::Slider& slider, SK_OptionsManager& options, Sli
 
 // Toggles of which exactly one is on.
 ui::ToggleGroup& Choice(const std::string& name, engine::GameObject& parent) {
-    return ui::UiBuilder::Node(name, parent).AddComponent<ui::ToggleGroup>();
+    return UiBuild::Node(name, parent).AddComponent<ui::ToggleGroup>();
 }
 
 } // namespace
@@ -84,7 +83,7 @@ SK_OptionsManager& BuildOptionsPanel(engine::GameObject& parent, std::function<v
     options.cameraLookBack = Wire(UiBuild::Toggle("CameraLookBack", parent, "Look back in reverse"), options,
                                   &SK_OptionsManager::SetCameraLookBack);
 
-    if (onBack) ui::UiBuilder::MakeButton("Back", parent, "Back", std::move(onBack));
+    if (onBack) UiBuild::Button("Back", parent, "Back", std::move(onBack));
     engine.ResumeActivation();
     return options;
 }

@@ -10,18 +10,24 @@ class GameObject;
 namespace ui {
 class Button;
 class Slider;
+class Text;
 class Toggle;
 class ToggleGroup;
 } // namespace ui
 
 namespace game {
 
-// The menu widgets the garage and the options add to ui::UiBuilder's: each makes one object under
-// `parent` with a layout rectangle.
+// Small builders of menu widgets: each makes one object under `parent` with a layout rectangle, so
+// scene builders read as the screen's outline. Labels are no pointer targets, so a pointer over a
+// label reaches the widget behind it.
 class UiBuild {
 public:
     UiBuild() = delete;
 
+    static engine::GameObject& Node(const std::string& name, engine::GameObject& parent, bool active = true);
+    static ui::Text& Label(const std::string& name, engine::GameObject& parent, std::string text, int fontSize = 28);
+    static ui::Button& Button(const std::string& name, engine::GameObject& parent, std::string caption,
+                              std::function<void()> onClick = {});
     // A toggle with its caption; in `group` when one is given.
     static ui::Toggle& Toggle(const std::string& name, engine::GameObject& parent, std::string caption,
                               ui::ToggleGroup* group = nullptr);

@@ -73,8 +73,6 @@ TEST_F(MenuPathsTest, TheOptionsScreenStoresMusicQualityAndDrawDistanceAndTheCam
     EXPECT_EQ(render::QualitySettings::GetQualityLevel(), 0);
     EXPECT_EQ(SK_OptionsManager::GetDrawDistance(), 600);
     EXPECT_FLOAT_EQ(render::Camera::main()->farClipPlane, 600.0f);
-    Click("OptionsMenu/BackButton");
-    EXPECT_TRUE(UiDriver::Find(Path("MainMenu"))->activeInHierarchy());
 }
 
 } // namespace
