@@ -33,6 +33,7 @@
 #include "shell/SharedCanvas.h"
 #include "shell/UserPrefsManager.h"
 #include "shell/WebServiceClient.h"
+#include "vehicle/VHX_Customizer.h"
 
 #include <algorithm>
 #include <string>
@@ -235,6 +236,10 @@ void SK_MainMenuManager::CreateCars() {
         engine::GameObject& object = car->gameObject();
         // A showroom car is nobody's networked car.
         while (auto* view = object.GetComponent<net::NetworkView>()) engine::Engine::DestroyImmediate(view);
+        // The garage may change a car in the frame it is shown: its stored loadout must be on it by then,
+        // not a moment later, or a change made first is lost to it.
+        if (auto* customizer = object.GetComponentInChildren<VHX_Customizer>(true))
+            customizer->initializeMethod = VHX_Customizer::InitializeMethod::WhenEnabled;
         instantiatedPlayerCars.emplace_back(&object);
         object.SetActive(false);
         if (carkit::VehicleLights* lights = car->lights()) lights->lowBeamHeadLightsOn = headlightsEnabled;

@@ -18,6 +18,7 @@ struct Scenario {
 // One line per scenario; each lives in its own Autoplay<Name>.cpp.
 constexpr Scenario kScenarios[] = {
     {"drift", StartDriftScenario},
+    {"garage", StartGarageScenario},
 };
 
 const Scenario* Find(std::string_view name) {

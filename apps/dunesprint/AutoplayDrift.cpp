@@ -15,7 +15,6 @@
 #include "game/Layers.h"
 #include "game/MainMenuScene.h"
 #include "platform/carkit/CarController.h"
-#include "platform/carkit/PaintManager.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Mathf.h"
@@ -24,10 +23,8 @@
 #include "platform/physics/Layers.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/Rigidbody.h"
-#include "platform/prefs/Prefs.h"
 #include "platform/ui/UiDriver.h"
 #include "shell/WebServiceClient.h"
-#include "vehicle/VHX_Customizer.h"
 #include "vehicle/VHX_Damage.h"
 
 #include <fmt/format.h>
@@ -47,7 +44,7 @@ constexpr const char* kResumeButton = "HUD Canvas/OptionsPanel/ResumeButton";
 constexpr const char* kQuitButton = "HUD Canvas/OptionsPanel/QuitButton";
 constexpr const char* kCrashWall = "Environment/Walls/Plaza North East";
 constexpr const char* kPlayerName = "Dune Drifter";
-constexpr engine::Color kFirstPaint{0.85f, 0.32f, 0.1f, 1.0f};  // desert orange
+constexpr const char* kFirstPaint = "Paint White"; // the garage's free colour
 
 // Frames of 1/60 s and physics steps of 0.02 s line up again every 6 frames: starting the race on
 // such a frame gives every run the same pairing of frames and steps, whatever the menu waited for.
@@ -202,8 +199,8 @@ private:
     engine::Routine WaitForUploads();
 
     void Listen();
-    // Through the menu up to the level buttons; false when a step failed.
-    bool ChooseOfflineRace();
+    // Through the menu (and on a first start the garage) up to the level buttons; false when a step failed.
+    bool ChooseOfflineRace(bool firstStart);
     // The car's damage as the player sees it (none without a damage part).
     DamageSeen Damage() const;
     void ReadDamage();
@@ -255,11 +252,18 @@ void DriftPlayer::Listen() {
     };
 }
 
-bool DriftPlayer::ChooseOfflineRace() {
+bool DriftPlayer::ChooseOfflineRace(bool firstStart) {
     // The first car of the showroom, selected, then an offline free ride in the plaza.
     const SK_PlayerCars& catalogue = SK_PlayerCars::Instance();
     if (catalogue.Count() == 0 || !ShowCar(catalogue.playerCars.front().CarName())) return false;
     if (Showing(MenuPath("MainMenu/SelectButton")) && !ClickMenu("MainMenu/SelectButton")) return false;
+    // A first start takes a colour in the garage (a saving change); later runs come up with it.
+    if (firstStart) {
+        if (!ClickMenu("MainMenu/ModCarPanel/GarageButton") || !ClickMenu("GarageMenu/Tabs/Paint") ||
+            !ClickMenu(std::string("GarageMenu/Paint/") + kFirstPaint) || !ClickMenu("GarageMenu/Back"))
+            return false;
+        Say("painted the car");
+    }
     return ClickMenu("MainMenu/PlayButton") && ClickMenu("PlayModeMenu/OfflineButton") &&
            ClickMenu("GameTypeMenu/FreeRideButton");
 }
@@ -290,7 +294,8 @@ void DriftPlayer::OnBanked(SK_PlayerManager& player) {
 engine::Routine DriftPlayer::Play() {
     Listen();
     co_await WaitForMainMenuSignedIn();
-    if (!PassWelcomeScreen(kPlayerName) || !ChooseOfflineRace()) {
+    const bool firstStart = Showing(MenuPath("WelcomeMenu"));
+    if (!PassWelcomeScreen(kPlayerName) || !ChooseOfflineRace(firstStart)) {
         engine::Engine::Get().RequestQuit();
         co_return;
     }
@@ -314,15 +319,6 @@ engine::Routine DriftPlayer::Play() {
         co_return;
     }
     report->car = _car->gameObject().name();
-    // A first drive takes a colour as the garage gives it (a saving change); later runs come up with it.
-    if (!prefs::Prefs::HasKey(report->car)) {
-        auto* customizer = _car->gameObject().GetComponentInChildren<VHX_Customizer>();
-        carkit::PaintManager* paint = customizer ? customizer->PaintManager() : nullptr;
-        if (paint && paint->Paint(kFirstPaint))
-            Say("painted the car");
-        else
-            Problem("the car could not be painted");
-    }
     _inputs = std::make_shared<AutoplayInputs>(*_car);
     _car->inputProvider = _inputs;
 

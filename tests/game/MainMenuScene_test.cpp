@@ -5,7 +5,10 @@
 #include "core/SK_API.h"
 #include "core/SK_MainMenuManager.h"
 #include "core/SK_PlayerCars.h"
+#include "core/SK_ShownCar.h"
 #include "core/SK_StatBars.h"
+#include "platform/carkit/CustomizationLoadout.h"
+#include "vehicle/VHX_VehicleUpgrade_UpgradeManager.h"
 #include "core/SK_UIInformer.h"
 #include "game/GameScenes.h"
 #include "platform/carkit/VehicleSceneManager.h"
@@ -257,6 +260,21 @@ TEST_F(MainMenuSceneTest, ARewardedAdUnlocksTheCarShownWhenItWasAskedFor) {
     EXPECT_FALSE(SK_API::IsOwned(2));
     EXPECT_EQ(SK_API::GetCoins(), 10000);
     EXPECT_EQ(Events("UnlockCarSuccess"), 1);
+}
+
+TEST_F(MainMenuSceneTest, ACarCarriesItsStoredLoadoutInTheFrameItIsShown) {
+    SignedIn("Rana");
+    SK_API::UnlockCar(1);
+    carkit::CustomizationLoadout stored;
+    stored.engineLevel = 2;
+    const std::string car(SK_PlayerCars::Instance().At(1)->CarName());
+    prefs::Prefs::SetString(car, stored.ToJson());
+    SK_MainMenuManager& menu = LoadMenu();
+    menu.SelectNext();
+    // A garage click in this very frame works on the stored level, not on a car still at stock.
+    VHX_VehicleUpgrade_UpgradeManager* upgrades = SK_ShownCar::Upgrades();
+    ASSERT_NE(upgrades, nullptr);
+    EXPECT_EQ(upgrades->EngineLevel(), 2);
 }
 
 // ---------------------------------------------------------------- stat bars

@@ -1,6 +1,12 @@
-// The scripted player as scripts/run starts it: the real executable against a local web service.
+// The scripted player as scripts/run starts it: the real executable against a local web service,
+// scenario after scenario on one store.
 #include "apps/dunesprint-web/PlayerStore.h"
 #include "apps/dunesprint-web/WebServiceStandIn.h"
+#include "core/RewardedAdPanel.h"
+#include "core/SK_MainMenuManager.h"
+#include "core/SK_PlayerCars.h"
+#include "game/MenuGaragePanels.h"
+#include "platform/json/SettingsAssets.h"
 #include "platform/json/Json.h"
 #include "platform/prefs/SqlitePreferenceStore.h"
 
@@ -143,13 +149,14 @@ protected:
         EXPECT_TRUE(started.ok) << started.error;
     }
     ~AutoplayRunTest() override {
+        json::SettingsAssets::Clear();
         service.reset();
         std::error_code ec;
         std::filesystem::remove_all(dir, ec);
     }
 
-    GameRun Drive() {
-        return RunGame({"--headless", "--autoplay", "drift", "--summary", "--seed", "7", "--prefs",
+    GameRun Play(const std::string& scenario) {
+        return RunGame({"--headless", "--autoplay", scenario, "--summary", "--seed", "7", "--prefs",
                         (dir / "prefs.sqlite").string(), "--web-service",
                         "http://127.0.0.1:" + std::to_string(service->Port())});
     }
@@ -159,6 +166,13 @@ protected:
         auto summary = json::Read<Summary>(run.lines.back());
         EXPECT_TRUE(summary.ok()) << run.lines.back();
         return summary.ok() ? *summary : Summary{};
+    }
+    static json::Value JsonSummaryOf(const GameRun& run) {
+        EXPECT_FALSE(run.lines.empty());
+        if (run.lines.empty()) return json::Value::object();
+        auto summary = json::Parse(run.lines.back());
+        EXPECT_TRUE(summary.ok()) << run.lines.back();
+        return summary.ok() ? summary.value() : json::Value::object();
     }
     // The leaderboard entry the service holds for the device that played (points -1 when none).
     webservice::LeaderboardEntry AtTheService() {
@@ -214,24 +228,86 @@ void ExpectAFullDrive(const GameRun& run, const Summary& s) {
     EXPECT_LE(s.leaderboardPointsRegistered, s.pointsBanked + s.driftsBanked);
 }
 
-TEST_F(AutoplayRunTest, TwoRunsOnOneStoreGrowTheProfileByExactlyWhatEachBanked) {
-    const GameRun first = Drive();
+// What a priced step of the garage run costs (negative) or brings, from the names it gives its steps.
+int ExpectedChange(const std::string& step, bool itemsOwned) {
+    if (step == "rewarded ad") return Orvanta::RewardedAdPanel::kRewardCoins;
+    if (step.rfind("buy ", 0) == 0 && step.find(" refused") == std::string::npos) {
+        const std::string car = step.substr(4);
+        for (const auto& entry : SK_PlayerCars::Instance().playerCars)
+            if (entry.CarName() == car) return -entry.price;
+        ADD_FAILURE() << "no such car: " << car;
+    }
+    if (step == "paint Paint Red") return itemsOwned ? 0 : -game::GaragePrices::kPaint;
+    if (step == "wheels Wheel Sport") return itemsOwned ? 0 : -game::GaragePrices::kSportWheels;
+    if (step.rfind("engine upgrade from level ", 0) == 0) return -game::GaragePrices::kEngineLevel;
+    return 0;
+}
+
+// The garage run's steps account for every coin: from what the drift left to what the profile holds.
+void ExpectEveryCoinAccountedFor(const json::Value& garage, int coinsBefore, bool itemsOwned, int engineLevelBefore) {
+    const json::Value& steps = garage["steps"];
+    ASSERT_TRUE(steps.is_array() && !steps.empty()) << json::Dump(garage);
+    EXPECT_EQ(steps[0]["name"].get<std::string>(), "start");
+    int coins = coinsBefore;
+    for (const json::Value& step : steps) {
+        const std::string name = step["name"].get<std::string>();
+        SCOPED_TRACE(name);
+        const int change = ExpectedChange(name, itemsOwned);
+        EXPECT_EQ(step["coins"].get<int>(), coins + change);
+        coins = step["coins"].get<int>();
+        if (name.rfind("buy ", 0) == 0 && name.find(" refused") != std::string::npos) {
+            // The banner says how many coins are missing for the dearest car.
+            const std::string car = name.substr(4, name.size() - 4 - std::string(" refused").size());
+            const SK_PlayerCars::SelectablePlayerCars* entry = nullptr;
+            for (const auto& e : SK_PlayerCars::Instance().playerCars)
+                if (e.CarName() == car) entry = &e;
+            ASSERT_NE(entry, nullptr);
+            EXPECT_EQ(step["banner"].get<std::string>(), SK_MainMenuManager::NotEnoughCoinsText(entry->price, coins));
+        }
+    }
+    EXPECT_EQ(garage["coins"].get<int>(), coins);
+    const std::string upgrade = "engine upgrade from level " + std::to_string(engineLevelBefore);
+    EXPECT_TRUE(std::any_of(steps.begin(), steps.end(), [&](const json::Value& s) { return s["name"] == upgrade; }))
+        << json::Dump(steps);
+}
+
+TEST_F(AutoplayRunTest, DriftAndGarageTwiceOnOneStoreAccountForEveryCoin) {
+    json::SettingsAssets::SetDirectory(std::filesystem::path(std::getenv("DS_SOURCE_DIR")) / "game" / "assets");
+    const GameRun first = Play("drift");
     const Summary a = SummaryOf(first);
     {
-        SCOPED_TRACE("first run");
+        SCOPED_TRACE("first drive");
         ExpectAFullDrive(first, a);
     }
     // A fresh profile starts with 10000 coins and no drift points.
     EXPECT_EQ(a.coins, 10000 + a.coinsBanked);
     EXPECT_EQ(a.driftPoints, a.pointsBanked);
 
-    const GameRun second = Drive();
+    const GameRun shopping = Play("garage");
+    const json::Value g1 = JsonSummaryOf(shopping);
+    {
+        SCOPED_TRACE("first garage");
+        EXPECT_EQ(shopping.exitCode, 0);
+        EXPECT_TRUE(g1["problems"].empty()) << json::Dump(g1["problems"]);
+        ExpectEveryCoinAccountedFor(g1, a.coins, false, 0);
+    }
+    const std::string bought = g1["selectedCar"].get<std::string>();
+    EXPECT_NE(bought, a.car);
+    EXPECT_NE(std::find(g1["ownedCars"].begin(), g1["ownedCars"].end(), bought), g1["ownedCars"].end());
+    EXPECT_EQ(g1["loadout"]["wheel"].get<int>(), 1);
+    EXPECT_EQ(g1["loadout"]["engineLevel"].get<int>(), 1);
+    EXPECT_FLOAT_EQ(g1["loadout"]["paint"]["r"].get<float>(), 0.78f);
+    EXPECT_FLOAT_EQ(g1["options"]["MusicVolume"].get<float>(), 0.4f);
+    EXPECT_EQ(g1["options"]["DrawDistance"].get<int>(), 600);
+    EXPECT_TRUE(g1["options"].contains("QualityLevel"));
+
+    const GameRun second = Play("drift");
     const Summary b = SummaryOf(second);
     {
-        SCOPED_TRACE("second run");
+        SCOPED_TRACE("second drive");
         ExpectAFullDrive(second, b);
     }
-    EXPECT_EQ(b.coins, a.coins + b.coinsBanked);
+    EXPECT_EQ(b.coins, g1["coins"].get<int>() + b.coinsBanked);
     EXPECT_EQ(b.driftPoints, a.driftPoints + b.pointsBanked);
     // The second drive starts with the first one's dents (its pushed wheels change how it drives,
     // so the two drives are not the same any more) and adds to them.
@@ -240,18 +316,37 @@ TEST_F(AutoplayRunTest, TwoRunsOnOneStoreGrowTheProfileByExactlyWhatEachBanked) 
               second.lines.end());
     EXPECT_GE(b.damage.vertices, a.damage.vertices);
     EXPECT_GE(b.damage.maxDisplacement, a.damage.maxDisplacement);
+    // Both drives are in the same starter car.
+    EXPECT_EQ(b.car, a.car);
 
-    // The first run named the player on the welcome screen; the service knows the same name.
+    const GameRun again = Play("garage");
+    const json::Value g2 = JsonSummaryOf(again);
+    {
+        SCOPED_TRACE("second garage");
+        EXPECT_EQ(again.exitCode, 0);
+        EXPECT_TRUE(g2["problems"].empty()) << json::Dump(g2["problems"]);
+        ExpectEveryCoinAccountedFor(g2, b.coins, true, 1);
+    }
+    // The car is found owned, its loadout kept, and one more engine level bought.
+    auto said = [](const GameRun& run, const std::string& fragment) {
+        return std::any_of(run.lines.begin(), run.lines.end(),
+                           [&](const std::string& line) { return line.find(fragment) != std::string::npos; });
+    };
+    EXPECT_TRUE(said(again, bought + " owned already"));
+    EXPECT_EQ(g2["selectedCar"].get<std::string>(), bought);
+    EXPECT_EQ(g2["loadout"]["wheel"].get<int>(), 1);
+    EXPECT_EQ(g2["loadout"]["engineLevel"].get<int>(), 2);
+    EXPECT_FLOAT_EQ(g2["loadout"]["paint"]["r"].get<float>(), 0.78f);
+
+    // The first drive named the player on the welcome screen; the service knows the same name.
     EXPECT_EQ(a.name, "Dune Drifter");
     EXPECT_EQ(b.name, a.name);
     const webservice::LeaderboardEntry entry = AtTheService();
     EXPECT_EQ(entry.points, a.leaderboardPointsRegistered + b.leaderboardPointsRegistered);
     EXPECT_EQ(entry.name, a.name);
 
-    // The first drive painted the car (a saving change); the second came up with the stored loadout.
-    auto said = [](const GameRun& run, const std::string& line) {
-        return std::find(run.lines.begin(), run.lines.end(), line) != run.lines.end();
-    };
+    // The first drive took the garage's free colour for the starter (a saving change); the second
+    // came up with the stored loadout.
     EXPECT_TRUE(said(first, "painted the car"));
     EXPECT_FALSE(said(second, "painted the car"));
     for (const GameRun* run : {&first, &second}) {
@@ -259,7 +354,7 @@ TEST_F(AutoplayRunTest, TwoRunsOnOneStoreGrowTheProfileByExactlyWhatEachBanked) 
         ASSERT_TRUE(summary.ok());
         const json::Value& loadout = summary.value()["loadout"];
         ASSERT_TRUE(loadout.is_object()) << run->lines.back();
-        EXPECT_FLOAT_EQ(loadout["paint"]["r"].get<float>(), 0.85f);
+        EXPECT_FLOAT_EQ(loadout["paint"]["r"].get<float>(), 1.0f);
         EXPECT_EQ(loadout["spoiler"].get<int>(), -1);
     }
 }
