@@ -13,6 +13,7 @@
 #include "game/Layers.h"
 #include "game/MenuGaragePanels.h"
 #include "game/MenuOptionsPanel.h"
+#include "game/UiBuild.h"
 #include "platform/audio/AudioListener.h"
 #include "platform/carkit/VehicleSceneManager.h"
 #include "platform/engine/Engine.h"
@@ -30,7 +31,6 @@
 #include "platform/ui/ScrollRect.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/Text.h"
-#include "platform/ui/UiBuilder.h"
 #include "shell/AddressablesManager.h"
 #include "shell/LeaderboardScreen.h"
 #include "shell/SK_UI_LeaderboardItem.h"
@@ -43,7 +43,6 @@ namespace {
 
 using engine::GameObject;
 using engine::Vector3;
-using ui::UiBuilder;
 
 struct CoinPack {
     const char* name;
@@ -71,7 +70,7 @@ std::function<void()> MenuCall(SK_MainMenuManager& menu, std::function<void(SK_M
 // A button that opens another screen.
 void ScreenButton(const std::string& name, GameObject& parent, std::string caption, SK_MainMenuManager& menu,
                   engine::Ref<GameObject> SK_MainMenuManager::*screen) {
-    UiBuilder::MakeButton(name, parent, std::move(caption),
+    UiBuild::Button(name, parent, std::move(caption),
                           MenuCall(menu, [screen](SK_MainMenuManager& m) { m.OpenMenu((m.*screen).Get()); }));
 }
 
@@ -80,21 +79,29 @@ void BackButton(GameObject& screen, SK_MainMenuManager& menu, engine::Ref<GameOb
 }
 
 GameObject& Screen(const char* name, GameObject& canvas, engine::Ref<GameObject>& field) {
-    GameObject& screen = UiBuilder::Panel(name, canvas, false);
+    GameObject& screen = UiBuild::Node(name, canvas, false);
     field = &screen;
     return screen;
 }
 
 void BuildWelcome(GameObject& canvas, SK_MainMenuManager& menu) {
     GameObject& welcome = Screen("WelcomeMenu", canvas, menu.welcomeMenu);
-    UiBuilder::Label("Title", welcome, "Welcome to Dunesprint! What shall we call you?", 36);
-    menu.playerNameInputField = &UiBuilder::MakeInputField("NameField", welcome, SK_MainMenuManager::kMaxPlayerNameUnits);
-    UiBuilder::MakeButton("ConfirmButton", welcome, "Let's drive", MenuCall(menu, [](SK_MainMenuManager& m) { m.SetPlayerName(); }));
+    UiBuild::Label("Title", welcome, "Welcome to Dunesprint! What shall we call you?", 36);
+    GameObject& field = UiBuild::Node("NameField", welcome);
+    field.AddComponent<ui::Image>();
+    auto& input = field.AddComponent<ui::InputField>();
+    input.SetCharacterLimit(SK_MainMenuManager::kMaxPlayerNameUnits);
+    menu.playerNameInputField = &input;
+    UiBuild::Button("ConfirmButton", welcome, "Let's drive", MenuCall(menu, [](SK_MainMenuManager& m) { m.SetPlayerName(); }));
 }
 
 void BuildStatBars(GameObject& showroom, SK_MainMenuManager& menu) {
-    GameObject& stats = UiBuilder::Node("Stats", showroom);
-    auto bar = [&stats](const char* name) { return engine::Ref<ui::Slider>(&UiBuilder::MakeSlider(name, stats, 0, 1, true)); };
+    GameObject& stats = UiBuild::Node("Stats", showroom);
+    auto bar = [&stats](const char* name) {
+        ui::Slider& slider = UiBuild::Slider(name, stats, name, 0.0f, 1.0f, false);
+        slider.SetInteractable(false); // a bar, not a control
+        return engine::Ref<ui::Slider>(&slider);
+    };
     menu.engine = bar("Engine");
     menu.handling = bar("Handling");
     menu.brake = bar("Brake");
@@ -107,22 +114,22 @@ void BuildStatBars(GameObject& showroom, SK_MainMenuManager& menu) {
 
 void BuildShowroom(GameObject& canvas, SK_MainMenuManager& menu) {
     GameObject& main = Screen("MainMenu", canvas, menu.mainMenu);
-    UiBuilder::MakeButton("PreviousButton", main, "<", MenuCall(menu, [](SK_MainMenuManager& m) { m.SelectPrevious(); }));
-    UiBuilder::MakeButton("NextButton", main, ">", MenuCall(menu, [](SK_MainMenuManager& m) { m.SelectNext(); }));
-    menu.priceText = &UiBuilder::Label("Price", main, "");
-    menu.buyCarButton = &UiBuilder::MakeButton("BuyButton", main, "Buy", MenuCall(menu, [](SK_MainMenuManager& m) { m.BuyCar(); })).gameObject();
+    UiBuild::Button("PreviousButton", main, "<", MenuCall(menu, [](SK_MainMenuManager& m) { m.SelectPrevious(); }));
+    UiBuild::Button("NextButton", main, ">", MenuCall(menu, [](SK_MainMenuManager& m) { m.SelectNext(); }));
+    menu.priceText = &UiBuild::Label("Price", main, "");
+    menu.buyCarButton = &UiBuild::Button("BuyButton", main, "Buy", MenuCall(menu, [](SK_MainMenuManager& m) { m.BuyCar(); })).gameObject();
     menu.selectCarButton =
-        &UiBuilder::MakeButton("SelectButton", main, "Select", MenuCall(menu, [](SK_MainMenuManager& m) { m.SelectCar(); })).gameObject();
-    menu.selectedButton = &UiBuilder::MakeButton("SelectedButton", main, "Selected").gameObject();
-    GameObject& locked = UiBuilder::Node("LockedImage", main);
+        &UiBuild::Button("SelectButton", main, "Select", MenuCall(menu, [](SK_MainMenuManager& m) { m.SelectCar(); })).gameObject();
+    menu.selectedButton = &UiBuild::Button("SelectedButton", main, "Selected").gameObject();
+    GameObject& locked = UiBuild::Node("LockedImage", main);
     menu.lockedImage = &locked;
-    UiBuilder::MakeButton("WatchAdButton", locked, "Watch an ad to unlock", MenuCall(menu, [](SK_MainMenuManager& m) { m.WatchAd(); }));
-    GameObject& modCar = UiBuilder::Node("ModCarPanel", main);
+    UiBuild::Button("WatchAdButton", locked, "Watch an ad to unlock", MenuCall(menu, [](SK_MainMenuManager& m) { m.WatchAd(); }));
+    GameObject& modCar = UiBuild::Node("ModCarPanel", main);
     menu.modCarPanel = &modCar;
     ScreenButton("GarageButton", modCar, "Garage", menu, &SK_MainMenuManager::carSelectMenu);
     BuildStatBars(main, menu);
     // Drags here turn the camera round the car.
-    GameObject& drag = UiBuilder::Node("DragArea", main);
+    GameObject& drag = UiBuild::Node("DragArea", main);
     drag.AddComponent<ui::Image>();
     drag.AddComponent<SK_UIMobileDrag>();
     ScreenButton("PlayButton", main, "Play", menu, &SK_MainMenuManager::modeSelection_NEW);
@@ -130,31 +137,31 @@ void BuildShowroom(GameObject& canvas, SK_MainMenuManager& menu) {
     ScreenButton("OptionsButton", main, "Options", menu, &SK_MainMenuManager::optionsMenu);
     ScreenButton("LeaderboardButton", main, "Leaderboard", menu, &SK_MainMenuManager::leaderboardMenu);
     ScreenButton("CreditsButton", main, "Credits", menu, &SK_MainMenuManager::creditsMenu);
-    UiBuilder::MakeButton("QuitButton", main, "Quit", MenuCall(menu, [](SK_MainMenuManager& m) { m.Quit(); }));
+    UiBuild::Button("QuitButton", main, "Quit", MenuCall(menu, [](SK_MainMenuManager& m) { m.Quit(); }));
 }
 
 void BuildPlayScreens(GameObject& canvas, SK_MainMenuManager& menu) {
     GameObject& mode = Screen("PlayModeMenu", canvas, menu.modeSelection_NEW);
-    UiBuilder::MakeButton("OfflineButton", mode, "Offline", MenuCall(menu, [](SK_MainMenuManager& m) {
+    UiBuild::Button("OfflineButton", mode, "Offline", MenuCall(menu, [](SK_MainMenuManager& m) {
                               m.SelectMode(false);
                               m.OpenMenu(m.selectionMenu.Get());
                           }));
-    UiBuilder::MakeButton("OnlineButton", mode, "Online", MenuCall(menu, [](SK_MainMenuManager& m) {
+    UiBuild::Button("OnlineButton", mode, "Online", MenuCall(menu, [](SK_MainMenuManager& m) {
                               m.SelectMode(true);
                               m.OpenMPMenu();
                           }));
     BackButton(mode, menu, &SK_MainMenuManager::mainMenu);
 
     GameObject& gameType = Screen("GameTypeMenu", canvas, menu.selectionMenu);
-    UiBuilder::MakeButton("FreeRideButton", gameType, "Free ride", MenuCall(menu, [](SK_MainMenuManager& m) {
+    UiBuild::Button("FreeRideButton", gameType, "Free ride", MenuCall(menu, [](SK_MainMenuManager& m) {
                               m.SelectGameType(0);
                               m.OpenMenu(m.sceneSelectMenu.Get());
                           }));
     BackButton(gameType, menu, &SK_MainMenuManager::modeSelection_NEW);
 
     GameObject& scenes = Screen("SceneSelectMenu", canvas, menu.sceneSelectMenu);
-    GameObject& levels = UiBuilder::Node("Levels", scenes);
-    UiBuilder::MakeButton(MainMenuScene::kDesertPlaza, levels, MainMenuScene::kDesertPlaza,
+    GameObject& levels = UiBuild::Node("Levels", scenes);
+    UiBuild::Button(MainMenuScene::kDesertPlaza, levels, MainMenuScene::kDesertPlaza,
                           MenuCall(menu, [](SK_MainMenuManager& m) { m.SelectScene(GameplaySceneIndex); }));
     BackButton(scenes, menu, &SK_MainMenuManager::selectionMenu);
 
@@ -162,20 +169,22 @@ void BuildPlayScreens(GameObject& canvas, SK_MainMenuManager& menu) {
     BackButton(online, menu, &SK_MainMenuManager::modeSelection_NEW);
 
     GameObject& loading = Screen("LoadingMenu", canvas, menu.loadingMenu);
-    menu.loadingBar = &UiBuilder::MakeSlider("LoadingBar", loading, 0, 1, true);
+    ui::Slider& bar = UiBuild::Slider("LoadingBar", loading, "Loading", 0.0f, 1.0f, false);
+    bar.SetInteractable(false);
+    menu.loadingBar = &bar;
 }
 
 void BuildStore(GameObject& canvas, SK_MainMenuManager& menu) {
     GameObject& store = Screen("StoreMenu", canvas, menu.storeMenu);
-    GameObject& adPanel = UiBuilder::Node("RewardedAdPanel", store);
+    GameObject& adPanel = UiBuild::Node("RewardedAdPanel", store);
     auto& rewarded = adPanel.AddComponent<Orvanta::RewardedAdPanel>();
-    UiBuilder::MakeButton("WatchAdButton", adPanel, "Watch an ad: +1000 coins",
+    UiBuild::Button("WatchAdButton", adPanel, "Watch an ad: +1000 coins",
                           [panel = engine::Ref<Orvanta::RewardedAdPanel>(&rewarded)] {
                               if (Orvanta::RewardedAdPanel* live = panel.Get()) live->WatchAd();
                           });
-    GameObject& packs = UiBuilder::Node("Packs", store);
+    GameObject& packs = UiBuild::Node("Packs", store);
     for (const CoinPack& pack : kCoinPacks) {
-        auto& button = UiBuilder::MakeButton(pack.name, packs, std::string(pack.name) + ": " + std::to_string(pack.amount) + " coins");
+        auto& button = UiBuild::Button(pack.name, packs, std::string(pack.name) + ": " + std::to_string(pack.amount) + " coins");
         auto& item = button.gameObject().AddComponent<SK_UI_StoreItemButton>();
         item.price = pack.price;
         item.amount = pack.amount;
@@ -183,14 +192,14 @@ void BuildStore(GameObject& canvas, SK_MainMenuManager& menu) {
             if (SK_UI_StoreItemButton* live = item.Get()) live->OnClick();
         });
     }
-    GameObject& confirmation = UiBuilder::Panel("PurchaseConfirmation", store, false);
+    GameObject& confirmation = UiBuild::Node("PurchaseConfirmation", store, false);
     menu.purchaseConfirmationMenu = &confirmation;
-    menu.storeItemPriceText = &UiBuilder::Label("Price", confirmation, "");
-    GameObject& buttons = UiBuilder::Panel("Buttons", confirmation, false);
+    menu.storeItemPriceText = &UiBuild::Label("Price", confirmation, "");
+    GameObject& buttons = UiBuild::Node("Buttons", confirmation, false);
     menu.storeConfirmationButtons = &buttons;
-    UiBuilder::MakeButton("ConfirmButton", buttons, "Get the coins",
+    UiBuild::Button("ConfirmButton", buttons, "Get the coins",
                           MenuCall(menu, [](SK_MainMenuManager& m) { m.ConfirmPurchaseStoreItem(); }));
-    UiBuilder::MakeButton("CancelButton", buttons, "Cancel", MenuCall(menu, [](SK_MainMenuManager& m) { m.CancelPurchaseStoreItem(); }));
+    UiBuild::Button("CancelButton", buttons, "Cancel", MenuCall(menu, [](SK_MainMenuManager& m) { m.CancelPurchaseStoreItem(); }));
     BackButton(store, menu, &SK_MainMenuManager::mainMenu);
 }
 
@@ -199,18 +208,18 @@ void BuildOtherScreens(GameObject& canvas, SK_MainMenuManager& menu) {
     BuildGaragePanels(garage, MenuCall(menu, [](SK_MainMenuManager& m) { m.OpenMenu(m.mainMenu.Get()); }));
 
     GameObject& options = Screen("OptionsMenu", canvas, menu.optionsMenu);
-    BuildOptionsPanel(UiBuilder::Node("Panel", options));
+    BuildOptionsPanel(UiBuild::Node("Panel", options));
     // Kept as scene controls: coins and a fresh start for trying the game out.
-    GameObject& debug = UiBuilder::Node("Debug", options);
-    UiBuilder::MakeButton("AddMoneyButton", debug, "+10000 coins", MenuCall(menu, [](SK_MainMenuManager& m) { m.AddMoney(); }));
-    UiBuilder::MakeButton("DeletePrefsButton", debug, "Erase progress",
+    GameObject& debug = UiBuild::Node("Debug", options);
+    UiBuild::Button("AddMoneyButton", debug, "+10000 coins", MenuCall(menu, [](SK_MainMenuManager& m) { m.AddMoney(); }));
+    UiBuild::Button("DeletePrefsButton", debug, "Erase progress",
                           MenuCall(menu, [](SK_MainMenuManager& m) { m.DeletePlayerPrefs(); }));
     BackButton(options, menu, &SK_MainMenuManager::mainMenu);
 
     GameObject& leaderboard = Screen("LeaderboardMenu", canvas, menu.leaderboardMenu);
     menu.leaderboard = &leaderboard;
-    GameObject& list = UiBuilder::Node("List", leaderboard);
-    GameObject& content = UiBuilder::Node("Content", list);
+    GameObject& list = UiBuild::Node("List", leaderboard);
+    GameObject& content = UiBuild::Node("Content", list);
     auto& scroll = list.AddComponent<ui::ScrollRect>();
     scroll.SetContent(&content.transform());
     BackButton(leaderboard, menu, &SK_MainMenuManager::mainMenu);
@@ -221,7 +230,7 @@ void BuildOtherScreens(GameObject& canvas, SK_MainMenuManager& menu) {
         board.backButton = back->gameObject().GetComponent<ui::Button>();
 
     GameObject& credits = Screen("CreditsMenu", canvas, menu.creditsMenu);
-    UiBuilder::Label("Text", credits, "Dunesprint: drift the desert city.");
+    UiBuild::Label("Text", credits, "Dunesprint: drift the desert city.");
     BackButton(credits, menu, &SK_MainMenuManager::mainMenu);
 }
 
@@ -230,9 +239,9 @@ void BuildCanvas(SK_MainMenuManager& menu) {
     canvas.AddComponent<ui::RectTransform>();
     canvas.AddComponent<ui::Canvas>();
     canvas.AddComponent<SK_MainMenuCanvas>();
-    GameObject& top = UiBuilder::Node("TopBar", canvas);
-    menu.currencyText = &UiBuilder::Label("Coins", top, "0");
-    menu.playerNameText = &UiBuilder::Label("PlayerName", top, "");
+    GameObject& top = UiBuild::Node("TopBar", canvas);
+    menu.currencyText = &UiBuild::Label("Coins", top, "0");
+    menu.playerNameText = &UiBuild::Label("PlayerName", top, "");
     BuildWelcome(canvas, menu);
     BuildShowroom(canvas, menu);
     BuildOtherScreens(canvas, menu);
@@ -275,10 +284,10 @@ void BuildShowroomStage(SK_MainMenuManager& menu) {
 void BuildLeaderboardRow(GameObject& root) {
     root.AddComponent<ui::RectTransform>();
     auto& row = root.AddComponent<SK_UI_LeaderboardItem>();
-    row.placeText = &UiBuilder::Label("Place", root, "");
-    row.nameText = &UiBuilder::Label("Name", root, "");
-    row.pointsText = &UiBuilder::Label("Points", root, "");
-    GameObject& you = UiBuilder::Label("You", root, "You").gameObject();
+    row.placeText = &UiBuild::Label("Place", root, "");
+    row.nameText = &UiBuild::Label("Name", root, "");
+    row.pointsText = &UiBuild::Label("Points", root, "");
+    GameObject& you = UiBuild::Label("You", root, "You").gameObject();
     you.SetActive(false);
     row.youIndication = &you;
 }

@@ -6,7 +6,7 @@
 #include "game/MainMenuScene.h"
 #include "platform/engine/GameObject.h"
 #include "platform/ui/Button.h"
-#include "platform/ui/UiBuilder.h"
+#include "game/UiBuild.h"
 #include "platform/ui/UiDriver.h"
 #include "shell/UserPrefsManager.h"
 #include "shell/WebServiceClient.h"
@@ -18,7 +18,7 @@
 
 namespace {
 
-using ui::UiBuilder;
+using game::UiBuild;
 
 class LockedWatchAdTest : public game_testing::GameTest {
 protected:
@@ -41,10 +41,10 @@ TEST_F(LockedWatchAdTest, AMapLockLiftsForAWatchedAdAndStaysLifted) {
         SCOPED_TRACE(storedAsOne ? "flag stored as 1" : "fresh");
         const std::string map = storedAsOne ? "Old Town" : "Harbour";
         if (storedAsOne) prefs::Prefs::SetString(map, "1");
-        auto& mapButton = UiBuilder::MakeButton(map, *canvas, map);
-        auto& overlay = UiBuilder::Node("Lock", mapButton.gameObject());
+        auto& mapButton = UiBuild::Button(map, *canvas, map);
+        auto& overlay = UiBuild::Node("Lock", mapButton.gameObject());
         auto& lock = overlay.AddComponent<Orvanta::LockedWatchAd>();
-        lock._watchAdButton = &UiBuilder::MakeButton("WatchAd", overlay, "Watch");
+        lock._watchAdButton = &UiBuild::Button("WatchAd", overlay, "Watch");
         Frames(1);
         EXPECT_EQ(mapButton.interactable(), storedAsOne);
         EXPECT_EQ(overlay.activeSelf(), !storedAsOne);
