@@ -3,6 +3,7 @@
 #include "core/SK_GameplayManager.h"
 #include "core/SK_OptionsManager.h"
 #include "platform/audio/AudioListener.h"
+#include "platform/carkit/VehicleCamera.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
 #include "platform/render/Camera.h"
@@ -41,9 +42,15 @@ void SK_QualitySettingsApplier::OnStarted() {
 }
 
 void SK_QualitySettingsApplier::Check() {
-    if (render::Camera* camera = render::Camera::main()) {
-        const float metres = static_cast<float>(SK_OptionsManager::GetDrawDistance());
-        camera->farClipPlane = std::max(metres, camera->nearClipPlane + kMinimumDrawMetres);
+    const float metres = static_cast<float>(SK_OptionsManager::GetDrawDistance());
+    auto drawTo = [metres](render::Camera& camera) {
+        camera.farClipPlane = std::max(metres, camera.nearClipPlane + kMinimumDrawMetres);
+    };
+    if (render::Camera* camera = render::Camera::main()) drawTo(*camera);
+    if (auto* chase = GetComponent<carkit::VehicleCamera>()) {
+        chase->dynamicThirdPerson = SK_OptionsManager::GetCameraOffset();
+        chase->autoReverse = SK_OptionsManager::GetCameraLookBack();
+        if (auto* camera = GetComponent<render::Camera>()) drawTo(*camera);
     }
     audio::AudioListener::SetVolume(SK_OptionsManager::GetMasterVolume());
     if (seams.setMusicVolume) seams.setMusicVolume(SK_OptionsManager::GetMusicVolume());

@@ -6,7 +6,8 @@
 
 // On a scene's camera rig: puts the stored options into effect when it starts and again after every
 // option change while it is enabled: the draw distance (the main camera's far clip), the master
-// volume, the music and voice volumes, post-processing and shadows of the rig. Main thread only.
+// volume, the music and voice volumes, the chase camera's look-back and swing switches, and
+// post-processing and shadows of the rig. Main thread only.
 class SK_QualitySettingsApplier final : public engine::Script {
 public:
     // The far clip never comes nearer than this past the near clip (a draw distance of 0 would

@@ -14,7 +14,12 @@ void VehicleCamera::OnAfterFrame() {
     back.y = 0.0f;
     back = back.normalized();
     if (back == engine::Vector3{}) back = engine::Vector3::forward();
-    const engine::Vector3 at = t.position() - back * distance + engine::Vector3::up() * height;
+    if (autoReverse && car->speed() < -reverseSpeedKmh) back = back * -1.0f;
+    engine::Vector3 at = t.position() - back * distance + engine::Vector3::up() * height;
+    if (dynamicThirdPerson) {
+        const engine::Vector3 side = engine::Vector3::Cross(engine::Vector3::up(), back).normalized();
+        at = at - side * (car->steerInput() * swingMetres);
+    }
     if (!at.IsFinite()) return;
     transform().SetPosition(at);
     transform().LookAt(t.position() + engine::Vector3::up() * lookHeight);

@@ -3,6 +3,7 @@
 #include "core/SK_GameplayManager.h"
 #include "core/SK_OptionsManager.h"
 #include "platform/audio/AudioListener.h"
+#include "platform/carkit/VehicleCamera.h"
 #include "platform/engine/GameObject.h"
 #include "platform/prefs/Prefs.h"
 #include "platform/render/Camera.h"
@@ -95,6 +96,26 @@ TEST_F(QualityApplierTest, EveryOptionChangeIsAppliedAgainWhileItIsEnabled) {
     applier.SetEnabled(true);
     SK_OptionsManager::OnOptionsChanged.Raise();
     EXPECT_FLOAT_EQ(camera.farClipPlane, 600.0f);
+}
+
+TEST_F(QualityApplierTest, TheChaseCameraOnTheRigTakesTheCameraSwitches) {
+    auto& chase = rig.AddComponent<carkit::VehicleCamera>();
+    struct Case {
+        int offset, lookBack; // -1: none stored
+        bool dynamic, reverse;
+    } cases[] = {{-1, -1, false, true}, {1, 0, true, false}, {0, 1, false, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.offset << " " << c.lookBack);
+        prefs::Prefs::DeleteAll();
+        if (c.offset >= 0) prefs::Prefs::SetInt("CameraOffset", c.offset);
+        if (c.lookBack >= 0) prefs::Prefs::SetInt("CameraLookBack", c.lookBack);
+        chase.dynamicThirdPerson = !c.dynamic;
+        chase.autoReverse = !c.reverse;
+        SK_QualitySettingsApplier& applier = AddApplier();
+        EXPECT_EQ(chase.dynamicThirdPerson, c.dynamic);
+        EXPECT_EQ(chase.autoReverse, c.reverse);
+        engine::Engine::DestroyImmediate(&applier);
+    }
 }
 
 TEST_F(QualityApplierTest, VoiceVolumeReachesTheSpeakersOnlyDuringARace) {

@@ -3,6 +3,7 @@
 #include "core/SK_OptionsManager.h"
 #include "core/SK_QualitySettingsApplier.h"
 #include "platform/engine/GameObject.h"
+#include "platform/carkit/VehicleCamera.h"
 #include "platform/prefs/Prefs.h"
 #include "platform/prefs/SqlitePreferenceStore.h"
 #include "tests/support/SavedStore.h"
@@ -144,6 +145,10 @@ TEST_F(OptionsPanelRoundTrip, ThePausePanelOfARaceCarriesTheOptionsAndTheCameraF
     EXPECT_EQ(prefs::Prefs::GetInt("DrawDistance", -1), 200);
     ASSERT_NE(render::Camera::main(), nullptr);
     EXPECT_FLOAT_EQ(render::Camera::main()->farClipPlane, 200.0f);
+    ASSERT_TRUE(UiDriver::Click("HUD Canvas/OptionsPanel/Options/CameraOffset"));
+    const auto* chase = render::Camera::main()->GetComponent<carkit::VehicleCamera>();
+    ASSERT_NE(chase, nullptr);
+    EXPECT_TRUE(chase->dynamicThirdPerson);
     EXPECT_EQ(UiDriver::Find("HUD Canvas/OptionsPanel/Options/Back"), nullptr);
 }
 

@@ -1,6 +1,7 @@
 #include "platform/carkit/VehicleCamera.h"
 
 #include "platform/carkit/VehicleSceneManager.h"
+#include "platform/physics/Rigidbody.h"
 #include "platform/engine/GameObject.h"
 #include "tests/platform/carkit/CarFixture.h"
 
@@ -26,6 +27,40 @@ TEST_F(VehicleCameraTest, SitsBehindThePlayersCarAndStaysWithoutOne) {
     // It looks at the car.
     const engine::Vector3 toCar = (car.transform().position() - camera.transform().position()).normalized();
     EXPECT_GT(engine::Vector3::Dot(camera.transform().forward(), toCar), 0.95f);
+}
+
+TEST_F(VehicleCameraTest, LooksBackWhileReversingAndSwingsOutWithTheSteeringWhenAsked) {
+    auto& camera = engine->CreateObject("Camera");
+    auto& chase = camera.AddComponent<carkit::VehicleCamera>();
+    carkit::CarController& car = MakeCar();
+    carkit::VehicleSceneManager::GetOrCreate().RegisterPlayerVehicle(car);
+    Frames(30);
+    struct Case {
+        const char* name;
+        bool autoReverse, dynamic;
+        float velocityMs; // along the car's heading
+        float steer;
+        float ahead;      // of the camera, along the car's heading
+        float side;       // along the car's right
+    } cases[] = {
+        {"forward", true, false, 10.0f, 0.0f, -chase.distance, 0.0f},
+        {"reversing looks back", true, false, -5.0f, 0.0f, chase.distance, 0.0f},
+        {"reversing without look-back", false, false, -5.0f, 0.0f, -chase.distance, 0.0f},
+        {"steering right swings left", true, true, 10.0f, 1.0f, -chase.distance, -chase.swingMetres},
+        {"no swing unless asked", true, false, 10.0f, 1.0f, -chase.distance, 0.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        chase.autoReverse = c.autoReverse;
+        chase.dynamicThirdPerson = c.dynamic;
+        driver->inputs = {};
+        driver->inputs.steerInput = c.steer;
+        car.GetComponent<physics::Rigidbody>()->SetVelocity(car.transform().forward() * c.velocityMs);
+        Frames(1);
+        const engine::Vector3 offset = camera.transform().position() - car.transform().position();
+        EXPECT_NEAR(engine::Vector3::Dot(offset, car.transform().forward()), c.ahead, 0.3f);
+        EXPECT_NEAR(engine::Vector3::Dot(offset, car.transform().right()), c.side, 0.3f);
+    }
 }
 
 } // namespace
