@@ -1,10 +1,12 @@
 #include "vehicle/VHX_Lod.h"
 
+#include "platform/audio/AudioSource.h"
 #include "platform/carkit/CarController.h"
 #include "platform/carkit/DamageReceiver.h"
 #include "platform/carkit/VehicleLights.h"
 #include "platform/carkit/VehicleParticles.h"
 #include "platform/carkit/VehicleSceneManager.h"
+#include "platform/carkit/WheelCollider.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Mathf.h"
 
@@ -32,9 +34,17 @@ void VHX_Lod::Switch(const engine::Ref<engine::Behaviour>& part, bool on) {
 void VHX_Lod::Apply(int level) {
     if (level < 0 || level > 3) return;
     const bool near = level == 0;
+    const bool heard = level <= 1;
+    for (const auto& ref : _wheelColliders) {
+        if (carkit::WheelCollider* wheel = ref.Get()) {
+            wheel->alignWheelModel = near;
+            wheel->drawSkidmarks = near;
+        }
+    }
     Switch(_lights, near);
-    Switch(_particles, near);
+    for (const auto& source : _audios) Switch(source, heard);
     Switch(_damage, near);
+    Switch(_particles, near);
 }
 
 void VHX_Lod::Reload() {
@@ -47,6 +57,9 @@ void VHX_Lod::CreationStep() {
     currentLODLevel = 0;
     _currentLODLevel_Old = 0;
     if (const carkit::CarController* car = carController()) {
+        for (carkit::WheelCollider* wheel : car->AllWheels()) _wheelColliders.emplace_back(wheel);
+        for (audio::AudioSource* source : car->gameObject().GetComponentsInChildren<audio::AudioSource>(true))
+            _audios.emplace_back(source);
         _lights = car->FindPart<carkit::VehicleLights>();
         _particles = car->FindPart<carkit::VehicleParticles>();
         _damage = car->FindPart<carkit::DamageReceiver>();

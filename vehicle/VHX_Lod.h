@@ -3,9 +3,18 @@
 #include "platform/engine/Behaviour.h"
 #include "platform/engine/Ref.h"
 
+#include <vector>
+
+namespace carkit {
+class WheelCollider;
+}
+
 // Switches a car's costly parts off with its distance from the active main camera: level 0 (near)
 // keeps everything on, level 1 keeps only the audio, levels 2 and 3 switch it all off. Enabling or
-// disabling the component goes back to level 0 with everything on.
+// disabling the component goes back to level 0 with everything on. The parts: the wheels' model
+// alignment and skidmarks, the lights, the audio sources, the damage part, the particles. The
+// package has no aerodynamics, stability or wheel blur parts; a part found on the car is switched
+// through its Behaviour, so one that appears needs only its lookup in CreationStep.
 class VHX_Lod final : public carkit::VehicleComponent {
 public:
     bool forceToFirstLevel = false;   // hold level 0 (wins over the next)
@@ -31,7 +40,9 @@ private:
     static void Switch(const engine::Ref<engine::Behaviour>& part, bool on);
 
     int _currentLODLevel_Old = 0;
+    std::vector<engine::Ref<carkit::WheelCollider>> _wheelColliders; // all the car's wheels, copied once
     engine::Ref<engine::Behaviour> _lights;
+    std::vector<engine::Ref<engine::Behaviour>> _audios; // the car's sound sources
+    engine::Ref<engine::Behaviour> _damage;             // the car's damage part (carkit::DamageReceiver)
     engine::Ref<engine::Behaviour> _particles;
-    engine::Ref<engine::Behaviour> _damage;
 };

@@ -77,6 +77,10 @@ public:
 
     // The wheel's visible model (a child object with its meshes); none on a bare wheel.
     engine::Ref<engine::GameObject> wheelModel;
+    // Detail a far car goes without (its level of detail switches them): turning the model with the
+    // wheel and drawing skidmarks, for the renderer; a headless run draws neither.
+    bool alignWheelModel = true;
+    bool drawSkidmarks = true;
     // Puts a flat tyre back to full pressure.
     void Inflate() { _deflated = false; }
     void Deflate() { _deflated = true; }

@@ -1,8 +1,11 @@
 #include "vehicle/VHX_Lod.h"
 
+#include "platform/audio/AudioSource.h"
+#include "platform/carkit/DamageReceiver.h"
 #include "platform/carkit/VehicleLights.h"
 #include "platform/carkit/VehicleParticles.h"
 #include "platform/carkit/VehicleSceneManager.h"
+#include "platform/carkit/WheelCollider.h"
 #include "platform/engine/GameObject.h"
 #include "tests/platform/carkit/CarFixture.h"
 
@@ -11,6 +14,13 @@
 namespace {
 
 using carkit::CarController;
+
+// The car's damage part as the level of detail sees it.
+class StubDamage final : public carkit::DamageReceiver {
+public:
+    void OnCollision(const engine::Collision&) override {}
+    void RequestRepair() override {}
+};
 
 TEST(VHX_LodLevels, DistanceBordersScaleWithTheFactor) {
     struct Case {
@@ -51,6 +61,8 @@ protected:
         car = &MakeCar();
         lights = &engine::GameObject::Create("Lights", &car->transform()).AddComponent<carkit::VehicleLights>();
         particles = &engine::GameObject::Create("Particles", &car->transform()).AddComponent<carkit::VehicleParticles>();
+        sound = &engine::GameObject::Create("Engine Sound", &car->transform()).AddComponent<audio::AudioSource>();
+        damage = &engine::GameObject::Create("Damage", &car->transform()).AddComponent<StubDamage>();
         lod = &engine::GameObject::Create("LOD", &car->transform()).AddComponent<VHX_Lod>();
         lod->lodFactor = 1.0f; // borders 75, 90 and 112.5 m
         camera = &engine->CreateObject("Main Camera");
@@ -60,6 +72,18 @@ protected:
         camera->transform().SetPosition(car->transform().position() + engine::Vector3{0.0f, 0.0f, metres});
         Frames(1);
     }
+    // What a level leaves on: everything at 0; only the sound at 1; nothing at 2 and 3.
+    void ExpectLevelParts(int level) const {
+        const bool near = level == 0;
+        EXPECT_EQ(lights->enabled(), near);
+        EXPECT_EQ(particles->enabled(), near);
+        EXPECT_EQ(damage->enabled(), near);
+        EXPECT_EQ(sound->enabled(), level <= 1);
+        for (carkit::WheelCollider* wheel : car->AllWheels()) {
+            EXPECT_EQ(wheel->alignWheelModel, near);
+            EXPECT_EQ(wheel->drawSkidmarks, near);
+        }
+    }
     bool PartsOn() const { return lights->enabled() && particles->enabled(); }
     bool PartsOff() const { return !lights->enabled() && !particles->enabled(); }
 
@@ -67,8 +91,22 @@ protected:
     carkit::VehicleLights* lights = nullptr;
     carkit::VehicleParticles* particles = nullptr;
     VHX_Lod* lod = nullptr;
+    audio::AudioSource* sound = nullptr;
+    StubDamage* damage = nullptr;
     engine::GameObject* camera = nullptr;
 };
+
+TEST_F(LodTest, EachLevelSwitchesTheWheelsLightsSoundDamageAndParticles) {
+    for (const float metres : {10.0f, 80.0f, 100.0f, 200.0f, 74.0f, 85.0f, 20.0f}) {
+        SCOPED_TRACE(testing::Message() << metres << " m");
+        CameraAt(metres);
+        ExpectLevelParts(lod->currentLODLevel);
+    }
+    CameraAt(80.0f);
+    ASSERT_EQ(lod->currentLODLevel, 1);
+    lod->Reload(); // what enabling and disabling do
+    ExpectLevelParts(0);
+}
 
 TEST_F(LodTest, TheCameraDistanceSwitchesTheCarsCostlyParts) {
     struct Step {
