@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <utility>
 
 namespace {
 
@@ -38,10 +39,15 @@ std::string OwnershipKey(int carIndex, std::string_view operation) {
     return std::string(entry->CarName()) + kOwnedSuffix;
 }
 
+// Progress is durable as soon as it happens, so a crash or a kill loses none; the store logs a failed save
+// and tries again with the next.
+void Commit() { (void)prefs::Prefs::Save(); }
+
 } // namespace
 
 void SK_API::SetPlayerName(const std::string& newPlayerName) {
     prefs::Prefs::SetString(kPlayerName, newPlayerName);
+    Commit();
     OnPlayerNameChanged.Raise();
 }
 
@@ -57,7 +63,9 @@ void SK_API::SetMultiplayer(bool state) { prefs::Prefs::SetInt(kMultiplayer, sta
 
 void SK_API::UnlockCar(int carIndex) {
     std::string key = OwnershipKey(carIndex, "UnlockCar");
-    if (!key.empty()) prefs::Prefs::SetInt(key, 1);
+    if (key.empty()) return;
+    prefs::Prefs::SetInt(key, 1);
+    Commit();
 }
 
 void SK_API::UnlockAllCars() {
@@ -68,7 +76,9 @@ void SK_API::UnlockAllCars() {
 
 void SK_API::LockCar(int carIndex) {
     std::string key = OwnershipKey(carIndex, "LockCar");
-    if (!key.empty() && prefs::Prefs::HasKey(key)) prefs::Prefs::DeleteKey(key);
+    if (key.empty() || !prefs::Prefs::HasKey(key)) return;
+    prefs::Prefs::DeleteKey(key);
+    Commit();
 }
 
 bool SK_API::IsOwned(int carIndex) {
@@ -91,23 +101,39 @@ int SK_API::GetVehicle() {
     return SK_PlayerCars::Instance().ClampIndex(prefs::Prefs::GetInt(kPlayerVehicle, 0), "Stored car index");
 }
 
-void SK_API::SetVehicle(int vehicleIndex) { prefs::Prefs::SetInt(kPlayerVehicle, vehicleIndex); }
+void SK_API::SetVehicle(int vehicleIndex) {
+    prefs::Prefs::SetInt(kPlayerVehicle, vehicleIndex);
+    Commit();
+}
 
 void SK_API::AddDriftPoints(int addedPoints) {
     prefs::Prefs::SetInt(kDriftPoints, SaturatingAdd(GetDriftPoints(), addedPoints));
+    Commit();
 }
 
 int SK_API::GetDriftPoints() { return prefs::Prefs::GetInt(kDriftPoints, 0); }
 
-int SK_API::GetCoins() { return prefs::Prefs::GetInt(kCurrency, SK_Settings::Instance().startCurrency); }
+int SK_API::GetCoins() {
+    const bool stored = prefs::Prefs::HasKey(kCurrency);
+    const int coins = prefs::Prefs::GetInt(kCurrency, SK_Settings::Instance().startCurrency);
+    if (coins >= 0) return coins;
+    // Said once per value: the balance is read every frame the HUD shows it.
+    static int warnedFor = 0;
+    if (std::exchange(warnedFor, coins) != coins)
+        engine::Log::Warning(fmt::format("{} {} is negative; 0 coins are used",
+                                         stored ? "The stored coin balance" : "SK_Settings.startCurrency", coins));
+    return 0;
+}
 
 void SK_API::ConsumeCoins(int consume) {
-    prefs::Prefs::SetInt(kCurrency, SaturatingAdd(GetCoins(), -std::int64_t{consume}));
+    prefs::Prefs::SetInt(kCurrency, std::max(0, SaturatingAdd(GetCoins(), -std::int64_t{consume})));
+    Commit();
     OnPlayerCoinsChanged.Raise();
 }
 
 void SK_API::AddCoins(int add) {
-    prefs::Prefs::SetInt(kCurrency, SaturatingAdd(GetCoins(), add));
+    prefs::Prefs::SetInt(kCurrency, std::max(0, SaturatingAdd(GetCoins(), add)));
+    Commit();
     OnPlayerCoinsChanged.Raise();
 }
 

@@ -5,9 +5,9 @@
 #include <vector>
 
 // The player's profile, kept only in the preference store: name, coins, lifetime drift points, owned
-// cars, the selected car, the online choice, the game type and the gameplay scene. Nothing is cached and
-// nothing is saved here; saving is the store's. Booleans are stored as 1 and 0 (only 1 reads as true).
-// Coins and drift points saturate at the int range instead of wrapping. Main thread only.
+// cars, the selected car, the online choice, the game type and the gameplay scene. Nothing is cached.
+// Progress (coins, drift points, ownership, the selected car, the name) is saved to the store as it changes. Booleans are stored as 1 and 0 (only 1 reads as true).
+// Coins and drift points saturate at the int range instead of wrapping; coins never go below 0. Main thread only.
 class SK_API {
 public:
     SK_API() = delete;
@@ -42,7 +42,8 @@ public:
     static void AddDriftPoints(int addedPoints);
     static int GetDriftPoints();
 
-    // The balance; SK_Settings.startCurrency while none is stored (nothing is written then).
+    // The balance; SK_Settings.startCurrency while none is stored (nothing is written then). A negative
+    // balance (stored or start) reads as 0, with a warning.
     static int GetCoins();
     static void ConsumeCoins(int consume);
     static void AddCoins(int add);

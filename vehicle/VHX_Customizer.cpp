@@ -172,6 +172,7 @@ void VHX_Customizer::Save() {
         return;
     }
     prefs::Prefs::SetString(saveFileName, loadout->ToJson());
+    (void)prefs::Prefs::Save();  // an upgrade is durable at once; a failed save is logged and retried later
 }
 
 void VHX_Customizer::Delete() {

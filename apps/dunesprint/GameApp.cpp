@@ -72,7 +72,13 @@ int GameApp::Run() {
     }
     const auto prefsPath = PrefsPath(_options.prefsPath);
     CreateParentFolder(prefsPath);
-    prefs::Prefs::Use(std::make_unique<prefs::SqlitePreferenceStore>(prefsPath));
+    auto store = std::make_unique<prefs::SqlitePreferenceStore>(prefsPath);
+    if (store->HeldElsewhere()) {
+        engine::Log::Error("Another Dunesprint is playing on " + prefsPath.string() + "; quitting");
+        services::Journal::Close();
+        return 1;
+    }
+    prefs::Prefs::Use(std::move(store));
     // The device identifier lives beside the store it signs in for.
     device::SystemInfo::UseIdentifierFile(prefsPath.parent_path() / "device-id");
     json::SettingsAssets::SetDirectory(AssetsDirectory());
@@ -93,6 +99,7 @@ int GameApp::Run() {
     }
 
     auto engine = std::make_unique<engine::Engine>();
+    engine->SetStopFlag(&g_stopSignal);
     input::InputSystem::Install();
     physics::PhysicsWorld::Get();
     audio::AudioSystem::Install();
@@ -128,12 +135,12 @@ int GameApp::Run() {
     if (push) engine->RemoveSystem(*push);
     engine.reset();
 
-    int status = 0;
+    // Saved before anything else at exit can fail.
+    int status = prefs::Prefs::Save() ? 0 : 1;
     if (autoplay && _options.summary) {
         std::fputs((Autoplay::SummaryJson(*autoplay) + "\n").c_str(), stdout);
         std::fflush(stdout);
     }
-    if (!prefs::Prefs::Save()) status = 1;
     engine::Log::Info("Dunesprint stopped after " + std::to_string(engine::Time::frameCount()) + " frames");
     services::Journal::Close();
     return status;

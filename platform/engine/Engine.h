@@ -4,6 +4,7 @@
 #include "platform/engine/Scene.h"
 #include "platform/engine/SceneLoad.h"
 
+#include <atomic>
 #include <functional>
 #include <map>
 #include <memory>
@@ -41,6 +42,9 @@ public:
     // Quitting: application-quit hooks, then every object destroyed. Idempotent.
     void Quit();
     void RequestQuit() { _quitRequested = true; }
+    // A flag set from outside the main thread (a signal handler): once it holds, the frame running ends at
+    // its next physics step and the engine asks to quit. nullptr: none.
+    void SetStopFlag(const std::atomic<bool>* flag) { _stopFlag = flag; }
     bool quitRequested() const { return _quitRequested; }
     void SetApplicationPaused(bool paused);
 
@@ -148,6 +152,7 @@ private:
     std::unique_ptr<Impl> _impl;
     std::unique_ptr<Scene> _keptScene;
     bool _quitRequested = false;
+    const std::atomic<bool>* _stopFlag = nullptr;
 };
 
 } // namespace engine

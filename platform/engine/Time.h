@@ -14,11 +14,17 @@ public:
     static float fixedDeltaTime() { return _fixedDeltaTime; }
     static float fixedTime() { return static_cast<float>(_fixedTime); }
     static float timeScale() { return _timeScale; }
-    static void SetTimeScale(float scale) { _timeScale = scale < 0.0f ? 0.0f : scale; }
+    // 0 (frozen) to maximumTimeScale; a value outside that (or not a number) is brought into it with a
+    // warning.
+    static void SetTimeScale(float scale);
+    static constexpr float maximumTimeScale = 100.0f;
     static long frameCount() { return _frameCount; }
     static bool inFixedStep() { return _inFixedStep; }
     // Longest scaled frame the fixed steps catch up on, seconds.
     static float maximumDeltaTime() { return _maximumDeltaTime; }
+    // The most physics steps one frame runs: a frame always ends, however slow the machine or large the
+    // time scale (what is beyond it is game time the frame does not run).
+    static constexpr int maximumStepsPerFrame = 100;
 
 private:
     friend class Engine;

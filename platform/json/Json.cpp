@@ -1,9 +1,16 @@
 #include "platform/json/Json.h"
 
+#include "platform/engine/Log.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <utility>
+#include <vector>
 
 namespace json::detail {
 namespace {
@@ -21,6 +28,39 @@ std::string Found(const Document& j) {
     case Document::value_t::object: return "an object";
     default: return "an unsupported value";
     }
+}
+
+// How deep arrays and objects nest in `text` (strings skipped), stopping once past `limit`.
+int NestingDepth(std::string_view text, int limit) {
+    int depth = 0, deepest = 0;
+    bool inString = false;
+    for (std::size_t i = 0; i < text.size() && deepest <= limit; ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\') ++i;
+            else if (c == '"') inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            deepest = std::max(deepest, ++depth);
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return deepest;
+}
+
+// The same for a document, without recursing.
+bool DeeperThan(const Document& document, int limit) {
+    std::vector<std::pair<const Document*, int>> pending{{&document, 1}};
+    while (!pending.empty()) {
+        auto [j, depth] = pending.back();
+        pending.pop_back();
+        if (!j->is_structured()) continue;
+        if (depth > limit) return true;
+        for (const auto& child : *j) pending.emplace_back(&child, depth + 1);
+    }
+    return false;
 }
 
 } // namespace
@@ -45,10 +85,17 @@ Document EncodeFloat(double value) {
 }
 
 std::string DumpDocument(const Document& document, Style style) {
+    // Writing recurses once per level: a document deeper than the reader takes would exhaust the stack.
+    if (DeeperThan(document, kMaxDepth)) {
+        engine::Log::Error(fmt::format("JSON not written: it nests deeper than {} levels; null written instead", kMaxDepth));
+        return "null";
+    }
     return document.dump(style == Style::Pretty ? 2 : -1, ' ', false, Document::error_handler_t::replace);
 }
 
 Result<Document> ParseDocument(std::string_view text) {
+    if (NestingDepth(text, kMaxDepth) > kMaxDepth)
+        return Result<Document>::Fail(fmt::format("not read: the text nests deeper than {} levels", kMaxDepth));
     try {
         return Result<Document>::Ok(Document::parse(text.begin(), text.end()));
     } catch (const std::exception& e) {

@@ -25,9 +25,14 @@
 // members are ignored, but a member of the wrong type is an error: null into a float (so a NaN never comes
 // back silently), a string into an int, an integer out of the member's range, a number beyond float range,
 // a fraction into an int. Integers are accepted for float members.
+//
+// Arrays and objects nest at most kMaxDepth levels: a deeper text is an error when read, and a deeper
+// document is written as null (with an error logged), so neither can exhaust the stack.
 namespace json {
 
 enum class Style { Compact, Pretty };
+
+inline constexpr int kMaxDepth = 128;
 
 namespace detail {
 

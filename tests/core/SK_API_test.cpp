@@ -134,9 +134,9 @@ TEST_F(ProfileTest, CoinsAndPointsSaturateInsteadOfWrapping) {
     SK_API::ConsumeCoins(-5);
     EXPECT_EQ(SK_API::GetCoins(), INT_MAX);
 
-    Prefs::SetInt("Currency", INT_MIN + 3);
+    SK_API::ConsumeCoins(INT_MAX);
     SK_API::ConsumeCoins(10);
-    EXPECT_EQ(SK_API::GetCoins(), INT_MIN);
+    EXPECT_EQ(Prefs::GetInt("Currency", -1), 0);
 
     SK_API::AddDriftPoints(INT_MAX);
     SK_API::AddDriftPoints(1);
@@ -224,6 +224,46 @@ TEST_F(ProfileTest, StoredValuesOfAnotherKindReadAsAbsent) {
     EXPECT_TRUE(SK_API::IsMultiplayer(true)); // a string is no stored choice
     Prefs::SetInt("GameType", 5);
     EXPECT_EQ(SK_API::GetGameType(), 0);
+}
+
+TEST_F(ProfileTest, ProgressIsSavedTheMomentItHappens) {
+    struct Case {
+        const char* action;
+        std::function<void()> run;
+    };
+    const Case cases[] = {
+        {"a banked drift's coins", [] { SK_API::AddCoins(35); }},
+        {"a banked drift's points", [] { SK_API::AddDriftPoints(900); }},
+        {"a purchase", [] { SK_API::ConsumeCoins(5000); }},
+        {"an unlock", [] { SK_API::UnlockCar(1); }},
+        {"every car unlocked", [] { SK_API::UnlockAllCars(); }},
+        {"a lock", [] { SK_API::LockCar(1); }},
+        {"the car chosen", [] { SK_API::SetVehicle(2); }},
+        {"a name change", [] { SK_API::SetPlayerName("Layla"); }},
+    };
+    auto& store = dynamic_cast<prefs::MemoryPreferenceStore&>(Prefs::Current());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.action);
+        const int saves = store.SaveCount();
+        c.run();
+        EXPECT_FALSE(store.HasUnsavedChanges());
+        EXPECT_GT(store.SaveCount(), saves);
+    }
+}
+
+TEST_F(ProfileTest, ANegativeBalanceReadsAsZeroWithAWarning) {
+    Prefs::SetInt("Currency", -500);
+    EXPECT_EQ(SK_API::GetCoins(), 0);
+    EXPECT_EQ(SK_API::GetCoins(), 0);
+    EXPECT_EQ(log.Count("The stored coin balance -500 is negative"), 1) << log.Dump();
+    SK_API::AddCoins(20);
+    EXPECT_EQ(SK_API::GetCoins(), 20);
+
+    Prefs::DeleteKey("Currency");
+    json::SettingsAssets::Clear();
+    assets.Write("SK_Settings", R"({"startCurrency":-100})");
+    EXPECT_EQ(SK_API::GetCoins(), 0);
+    EXPECT_TRUE(log.Contains(LogLevel::Warning, "SK_Settings.startCurrency -100 is negative")) << log.Dump();
 }
 
 TEST_F(ProfileTest, AnEmptyCatalogueOwnsNothingAndSelectsZero) {

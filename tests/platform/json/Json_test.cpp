@@ -1,5 +1,6 @@
 #include "platform/json/Json.h"
 #include "platform/json/Value.h"
+#include "tests/support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -292,6 +293,49 @@ TEST(JsonSharedPart, WrittenAsItsValueAndReadIntoAFreshObject) {
     EXPECT_EQ(read->shared->level, 4);
     EXPECT_FALSE(json::Read<Holder>(R"({"shared":null})").ok());
     EXPECT_FALSE(json::Read<Holder>(R"({"shared":{"level":"x"}})").ok());
+}
+
+} // namespace
+
+namespace {
+
+TEST(JsonDepth, TextsNestedBeyondTheCapAreRefusedWhenRead) {
+    struct Case {
+        std::string name;
+        std::string text;
+        bool ok;
+    };
+    auto nested = [](int depth, char open, char close, std::string inner) {
+        return std::string(depth, open) + inner + std::string(depth, close);
+    };
+    std::string objects = "1";
+    for (int i = 0; i < 200; ++i) objects = "{\"a\":" + objects + "}";
+    const Case cases[] = {
+        {"arrays at the cap", nested(json::kMaxDepth, '[', ']', ""), true},
+        {"arrays one beyond", nested(json::kMaxDepth + 1, '[', ']', ""), false},
+        {"arrays 100000 deep", nested(100000, '[', ']', ""), false},
+        {"objects 200 deep", objects, false},
+        {"brackets inside a string", "[\"" + std::string(1000, '[') + "\\\"\"]", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto read = json::Parse(c.text);
+        EXPECT_EQ(read.ok(), c.ok);
+        if (!c.ok) {
+            EXPECT_NE(read.error().find("deeper than"), std::string::npos) << read.error();
+        }
+    }
+}
+
+TEST(JsonDepth, ADocumentTooDeepToWriteIsWrittenAsNull) {
+    testing_support::LogCapture log;
+    json::Value deep = 1;
+    for (int i = 0; i < json::kMaxDepth + 5; ++i) deep = json::Value::array({std::move(deep)});
+    EXPECT_EQ(json::Dump(deep), "null");
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "deeper than")) << log.Dump();
+    json::Value fine = 1;
+    for (int i = 0; i < json::kMaxDepth; ++i) fine = json::Value::array({std::move(fine)});
+    EXPECT_EQ(json::Dump(fine), std::string(json::kMaxDepth, '[') + "1" + std::string(json::kMaxDepth, ']'));
 }
 
 } // namespace
