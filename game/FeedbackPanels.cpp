@@ -88,7 +88,7 @@ Orvanta::RateGamePanelController& BuildRateGamePanel(GameObject& parent, GameObj
         panel._starsRateButtonImages.emplace_back(&star.AddComponent<ui::Image>());
     }
     panel._submitButton = &submit;
-    panel._submitButtonText = submit.gameObject().GetComponentInChildren<ui::Text>();
+    panel._submitButtonText = submit.gameObject().GetComponentInChildren<ui::Text>(/*includeInactive=*/true);
     panel._sendProblemPanel = &problemPanel;
     return panel;
 }

@@ -5,7 +5,6 @@
 #include "game/MainMenuScene.h"
 #include "game/PlayerCars.h"
 #include "platform/engine/Engine.h"
-#include "core/SK_GameplayManager.h"
 #include "shell/Constants.h"
 #include "shell/FirebaseManager.h"
 #include "shell/PushMessageActions.h"
@@ -13,15 +12,6 @@
 #include <memory>
 
 namespace game {
-namespace {
-
-// Push messages wait while the player races.
-bool RaceRunning() {
-    const SK_GameplayManager* manager = SK_GameplayManager::Instance();
-    return manager && manager->raceStarted;
-}
-
-} // namespace
 
 void RegisterGameContent() {
     auto& engine = engine::Engine::Get();
@@ -29,7 +19,7 @@ void RegisterGameContent() {
     MainMenuScene::Register(engine);
     engine.RegisterScene(GameplaySceneIndex, GameplaySceneName(), GameplayScene::Build);
     PlayerCars::RegisterTemplates(engine);
-    Orvanta::FirebaseManager::SetPushMessageHandler(std::make_shared<Orvanta::PushMessageActions>(RaceRunning));
+    Orvanta::FirebaseManager::SetPushMessageHandler(std::make_shared<Orvanta::PushMessageActions>());
 }
 
 } // namespace game

@@ -3,6 +3,7 @@
 #include "platform/app/Application.h"
 #include "platform/app/Locale.h"
 #include "platform/app/SystemInfo.h"
+#include "platform/text/Sha256.h"
 #include "platform/text/Utf.h"
 #include "shell/NetworkAddress.h"
 #include "shell/UserPrefsManager.h"
@@ -16,6 +17,13 @@ bool IsWhiteSpace(char32_t c) {
 }
 
 std::string Gb(std::int64_t figure) { return std::to_string(figure) + " GB"; }
+
+// The device identifier signs the player in, so reports carry a digest of it: the same for every
+// report of a device, with no way back to the identifier.
+std::string DeviceKey(const std::optional<std::string>& identifier) {
+    if (!identifier || identifier->empty()) return "Unknown";
+    return text::Sha256Hex("Dunesprint feedback device\n" + *identifier);
+}
 
 } // namespace
 
@@ -38,7 +46,7 @@ FeedbackReport FeedbackReport::ForThisDevice(std::string_view type, std::string_
     // A culture without a region (the "C" locale of most containers) must not stop every report.
     r.country = device::Locale::Region().value_or("Unknown");
     r.device_type = device::SystemInfo::deviceModel().value_or("Unknown");
-    const std::string deviceId = device::SystemInfo::deviceUniqueIdentifier().value_or("");
+    const std::string deviceId = DeviceKey(device::SystemInfo::deviceUniqueIdentifier());
     r.info.countryCode = r.country;
     r.info.user_id = deviceId;
     r.info.storage = {Gb(totalMemory - usedMemory), Gb(totalMemory), Gb(usedMemory)};

@@ -33,8 +33,9 @@ struct FeedbackReport {
     std::string type;  // "problem" or "suggestion"
 
     // A report of this device: the stored push token, the application, the region ("Unknown" for a
-    // culture without one), the device, the memory figures and the local IPv4 address ("Unknown" when the
-    // interfaces cannot be listed), with `message` trimmed of white space at both ends.
+    // culture without one), the device (a digest of its identifier, which is the sign-in credential), the
+    // memory figures and the local IPv4 address ("Unknown" when the interfaces cannot be listed), with
+    // `message` trimmed of white space at both ends.
     static FeedbackReport ForThisDevice(std::string_view type, std::string_view message, std::int64_t totalMemory,
                                         std::int64_t usedMemory);
     // The text without white space (Unicode's) at either end.

@@ -7,8 +7,10 @@
 #include "platform/json/Json.h"
 #include "platform/ui/InputField.h"
 #include "platform/web/WebClient.h"
+#include "shell/Constants.h"
 #include "shell/FirebaseManager.h"
 #include "shell/PushToFeedbackHandler.h"
+#include "shell/RaceState.h"
 #include "shell/SafeLinks.h"
 #include "shell/SharedCanvas.h"
 #include "shell/StoreLinks.h"
@@ -48,8 +50,6 @@ bool Filled(const std::optional<std::string>& field) { return field && !field->e
 bool OnAndroid() { return device::Application::platform() == device::RuntimePlatform::Android; }
 
 } // namespace
-
-PushMessageActions::PushMessageActions(std::function<bool()> raceRunning) : _raceRunning(std::move(raceRunning)) {}
 
 void PushMessageActions::HandleMessage(FirebaseManager& facade, const services::PushMessage& message) {
     using engine::Log;
@@ -111,9 +111,9 @@ std::optional<FCMNotification> PushMessageActions::LoadNotification() {
     return *notification;
 }
 
-bool PushMessageActions::ActionsHeld() const {
-    if (engine::Engine::Exists() && engine::Engine::Get().GetActiveScene().name() == "GameScene") return true;
-    return _raceRunning && _raceRunning();
+bool PushMessageActions::ActionsHeld() {
+    if (RaceState::IsRaceRunning()) return true;
+    return engine::Engine::Exists() && engine::Engine::Get().GetActiveScene().name() == Constants::SceneName::GAMEPLAY_SCENE;
 }
 
 void PushMessageActions::HandleNotificationClick(FirebaseManager& facade, std::optional<FCMNotification> notification) {

@@ -17,7 +17,7 @@ namespace Orvanta {
 // linkInApp, pushToApp, pushToImage, pushToVideo (nothing), pushToRate, RateInApp, pushToFeedback.
 // The message is outside input: only https links are opened, package names must be [A-Za-z0-9._]+,
 // identifiers put into store links are escaped, and an image is fetched with caps on bytes, pixels and
-// time. No action is taken while a race is running. Also the facade's test key P (not while the player
+// time. No action is taken in the gameplay scene or while a race is running. Also the facade's test key P (not while the player
 // types in a text field), which shows a fixed push image.
 class PushMessageActions final : public PushMessageHandler {
 public:
@@ -29,9 +29,6 @@ public:
     // The test key's image and the app it leads to (settings of the build).
     static inline std::string testImageUrl = "https://cdn.dunesprint.example/push/test-image.png";
     static inline std::string testAppId = "com.orvanta.dunesprint";
-
-    // `raceRunning` says whether the player is in a race (the game supplies it); none: never.
-    explicit PushMessageActions(std::function<bool()> raceRunning = {});
 
     // OnMessageReceived: log, fill, save, act.
     void HandleMessage(FirebaseManager& facade, const services::PushMessage& message) override;
@@ -55,9 +52,7 @@ public:
     static void HandlePushtoFeedback(FirebaseManager& facade);
 
 private:
-    bool ActionsHeld() const;
-
-    std::function<bool()> _raceRunning;
+    static bool ActionsHeld();
 };
 
 } // namespace Orvanta

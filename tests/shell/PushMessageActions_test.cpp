@@ -9,6 +9,7 @@
 #include "platform/web/WebClient.h"
 #include "shell/FirebaseManager.h"
 #include "shell/PushToFeedbackHandler.h"
+#include "shell/RaceState.h"
 #include "shell/UserPrefsManager.h"
 #include "tests/shell/ShellTest.h"
 
@@ -39,8 +40,7 @@ protected:
     void Receive(PushMessage message) { actions.HandleMessage(facade, message); }
 
     Orvanta::FirebaseManager& facade;
-    bool racing = false;
-    PushMessageActions actions{[this] { return racing; }};
+    PushMessageActions actions;
 };
 
 // The saved record with only the named members filled; the rest null.
@@ -160,11 +160,12 @@ TEST_F(PushMessageActionsTest, RatingLinksFollowThePlatform) {
 }
 
 TEST_F(PushMessageActionsTest, DuringARaceOrInAGameSceneAMessageIsSavedAndNothingActs) {
-    racing = true;
+    auto& race = engine::GameObject::Create("Race").AddComponent<Orvanta::FirebaseManager>();  // any component runs it
+    Orvanta::RaceState::SetRunning(&race, true);
     Receive(PushMessage{std::nullopt, {{"link", "https://a.example/"}}});
     EXPECT_TRUE(Opened().empty());
     EXPECT_EQ(Saved(), SavedForm({{"link", "https://a.example/"}}));
-    racing = false;
+    Orvanta::RaceState::SetRunning(&race, false);
     engine->RegisterScene(7, "GameScene", [](engine::Scene&) {});
     engine->LoadScene(7);
     Frames(1);

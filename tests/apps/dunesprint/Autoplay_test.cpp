@@ -11,14 +11,12 @@
 #include "platform/prefs/SqlitePreferenceStore.h"
 
 #include "platform/json/Value.h"
+#include "tests/apps/dunesprint/GameProcess.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
-#include <poll.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -27,8 +25,6 @@
 #include <memory>
 #include <string>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
@@ -95,43 +91,15 @@ struct GameRun {
 // Runs the executable with `args` to its end, its standard output collected (bounded wait).
 GameRun RunGame(std::vector<std::string> args) {
     GameRun run;
-    int fds[2];
-    if (::pipe(fds) != 0) return run;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, fds[0]);
-    posix_spawn_file_actions_addclose(&actions, fds[1]);
-    args.insert(args.begin(), DUNESPRINT_EXE);
-    std::vector<char*> argv;
-    for (auto& arg : args) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    pid_t pid = -1;
-    const int spawned = posix_spawn(&pid, DUNESPRINT_EXE, &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(fds[1]);
-    if (spawned != 0) {
-        ::close(fds[0]);
-        return run;
-    }
-    std::string out;
-    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::minutes(2);
-    char buffer[4096];
-    while (std::chrono::steady_clock::now() < giveUp) {
-        pollfd readable{fds[0], POLLIN, 0};
-        if (::poll(&readable, 1, 1000) < 0) break;
-        if (!(readable.revents & (POLLIN | POLLHUP))) continue;
-        const ssize_t n = ::read(fds[0], buffer, sizeof buffer);
-        if (n <= 0) break;
-        out.append(buffer, static_cast<std::size_t>(n));
-    }
-    ::close(fds[0]);
-    if (std::chrono::steady_clock::now() >= giveUp) ::kill(pid, SIGKILL);
-    int status = 0;
-    if (::waitpid(pid, &status, 0) == pid && WIFEXITED(status)) run.exitCode = WEXITSTATUS(status);
+    char pattern[] = "/tmp/ds-autoplay-run-XXXXXX";
+    if (::mkdtemp(pattern) == nullptr) return run;
+    const auto result = apptest::RunGameProcess(pattern, std::move(args), 120);
+    std::error_code ec;
+    std::filesystem::remove_all(pattern, ec);
+    run.exitCode = result.exitCode;
     std::size_t start = 0;
-    for (std::size_t end; (end = out.find('\n', start)) != std::string::npos; start = end + 1)
-        run.lines.push_back(out.substr(start, end - start));
+    for (std::size_t end; (end = result.out.find('\n', start)) != std::string::npos; start = end + 1)
+        run.lines.push_back(result.out.substr(start, end - start));
     return run;
 }
 

@@ -5,13 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#define STB_IMAGE_WRITE_STATIC
-#define STB_IMAGE_WRITE_IMPLEMENTATION
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wunused-function"
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-#include <stb_image_write.h>
-#pragma GCC diagnostic pop
+#include "tests/support/PngBytes.h"
 
 #include <cstdint>
 #include <string>
@@ -25,15 +19,7 @@ using web::Request;
 using web::ResultKind;
 using web::WebClient;
 
-std::string EncodePng(int width, int height, int channels, const std::vector<std::uint8_t>& pixels) {
-    std::string out;
-    stbi_write_png_to_func(
-        [](void* context, void* data, int size) {
-            static_cast<std::string*>(context)->append(static_cast<const char*>(data), static_cast<size_t>(size));
-        },
-        &out, width, height, channels, pixels.data(), width * channels);
-    return out;
-}
+using testing_support::EncodePng;
 
 class WebClientTest : public ::testing::Test {
 protected:
