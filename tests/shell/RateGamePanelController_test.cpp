@@ -57,7 +57,9 @@ TEST_F(RateGamePanelTest, StarsFaceAndLabelFollowTheTaps) {
     };
     for (const auto& step : steps) {
         SCOPED_TRACE(step.tap);
-        if (step.tap) EXPECT_TRUE(UiDriver::Click("Canvas/RateGamePanel/Stars/Star " + std::to_string(step.tap)));
+        if (step.tap) {
+            EXPECT_TRUE(UiDriver::Click("Canvas/RateGamePanel/Stars/Star " + std::to_string(step.tap)));
+        }
         EXPECT_EQ(Stars(), step.stars);
         EXPECT_EQ(Label(), step.label);
         EXPECT_EQ(panel->_submitButton->interactable(), step.submitUsable);
