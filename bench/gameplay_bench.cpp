@@ -1,6 +1,7 @@
 // One frame of the gameplay scene in a room: the local car and six remote copies whose drift scores
 // come in on state streams (written, turned into bytes and read back into the remote scorers every
-// frame), physics included (goal: under 0.5 ms per frame on one core).
+// frame), physics included; and the same with 49 copies, for a crowded scene (goals: half of the
+// first figure before the wheel and handling work, and under 0.25 ms for 50 cars, on one core).
 #include "core/SK_GameplayManager.h"
 #include "core/SK_HudBuilder.h"
 #include "core/SK_PlayerManager.h"
@@ -34,16 +35,15 @@
 
 namespace {
 
-constexpr int kRemoteCars = 6;
 constexpr float kFrameSeconds = 1.0f / 60.0f;
 
 // In a room with six other players; the local player is actor 1.
 class RoomClient final : public net::OfflineClient {
 public:
-    RoomClient() {
+    explicit RoomClient(int remoteCars) {
         _local.actorNumber = 1;
         _local.isLocal = true;
-        for (int i = 0; i < kRemoteCars; ++i) {
+        for (int i = 0; i < remoteCars; ++i) {
             net::Player other;
             other.actorNumber = 2 + i;
             _others.push_back(other);
@@ -91,7 +91,8 @@ struct RemoteCar {
     float banked = 0.0f;
 };
 
-void BM_GameplayFrameWithSixRemoteCars(benchmark::State& state) {
+void BM_GameplayFrameWithRemoteCars(benchmark::State& state) {
+    const int kRemoteCars = static_cast<int>(state.range(0));
     engine::Log::SetConsoleEnabled(false);
     prefs::Prefs::Use(std::make_unique<prefs::MemoryPreferenceStore>());
     json::SettingsAssets::SetDirectory(WriteAssets());
@@ -114,14 +115,17 @@ void BM_GameplayFrameWithSixRemoteCars(benchmark::State& state) {
     }
     auto local = std::make_shared<HeldInputs>();
     manager->currentPlayerCar->CarController()->inputProvider = local;
-    net::Network::Use(std::make_unique<RoomClient>());
+    net::Network::Use(std::make_unique<RoomClient>(kRemoteCars));
     manager->offlineMode = false;
 
     std::vector<RemoteCar> remotes;
     const auto& models = game::PlayerCars::Models();
     for (int i = 0; i < kRemoteCars; ++i) {
+        // A ring round the plaza's middle for a room; a crowd gets a grid of 28 m cells, one car circling in each.
         const float angle = 2.0f * 3.14159265f * static_cast<float>(i) / kRemoteCars;
-        const engine::Vector3 at{40.0f * std::sin(angle), 0.0f, 40.0f * std::cos(angle)};
+        const engine::Vector3 at = kRemoteCars <= 8 ? engine::Vector3{40.0f * std::sin(angle), 0.0f, 40.0f * std::cos(angle)}
+                                                    : engine::Vector3{-84.0f + 28.0f * static_cast<float>(i % 7), 0.0f,
+                                                                      -84.0f + 28.0f * static_cast<float>(i / 7)};
         const auto& model = models[static_cast<std::size_t>(i) % models.size()];
         engine::GameObject* car = engine->Instantiate(std::string(game::PlayerCars::kTemplatePrefix) + model.name, at,
                                                       engine::Quaternion::identity());
@@ -183,6 +187,6 @@ void BM_GameplayFrameWithSixRemoteCars(benchmark::State& state) {
     json::SettingsAssets::Clear();
     prefs::Prefs::Use(nullptr);
 }
-BENCHMARK(BM_GameplayFrameWithSixRemoteCars)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GameplayFrameWithRemoteCars)->ArgName("remoteCars")->Arg(6)->Arg(49)->Unit(benchmark::kMicrosecond);
 
 } // namespace

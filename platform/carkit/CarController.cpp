@@ -145,10 +145,14 @@ void CarController::Drive(float dt, physics::Rigidbody& body) {
     Vector3 velocity = body.velocity();
     if (!velocity.IsFinite()) velocity = Vector3::zero();
     const float speed = velocity.magnitude();
-    _speedKmh = Vector3::Dot(velocity, t.forward()) * kMsToKmh;
+    // The body's axes once: each read of one from the transform works out the rotation again.
+    const engine::Quaternion rotation = t.rotation();
+    const Vector3 forward = rotation * Vector3::forward();
+    const Vector3 right = rotation * Vector3::right();
+    _speedKmh = Vector3::Dot(velocity, forward) * kMsToKmh;
     const float lastSlip = _slipDegrees;
     _slipDegrees = speed > kMinSlipSpeed && _speedKmh > 0.0f
-                       ? std::atan2(Vector3::Dot(velocity, t.right()), Vector3::Dot(velocity, t.forward())) *
+                       ? std::atan2(Vector3::Dot(velocity, right), Vector3::Dot(velocity, forward)) *
                              engine::Mathf::Rad2Deg
                        : 0.0f;
     _slipRate += ((_slipDegrees - lastSlip) / dt - _slipRate) * 0.5f;
@@ -161,7 +165,7 @@ void CarController::Drive(float dt, physics::Rigidbody& body) {
 
     // Steering.
     const float steerDegrees =
-        steering.Update(dt, in.steerInput, _speedKmh, TravelSteer(body, velocity), std::fabs(_slipDegrees)) * maxSteerAngle;
+        steering.Update(dt, in.steerInput, _speedKmh, TravelSteer(body, velocity, forward, right), std::fabs(_slipDegrees)) * maxSteerAngle;
     for (const Axle* axle : {&frontAxle, &rearAxle}) {
         for (WheelCollider* wheel : {axle->left.Get(), axle->right.Get()})
             if (wheel) wheel->steerAngle = axle->isSteering ? steerDegrees : 0.0f;
@@ -275,7 +279,7 @@ void CarController::Drive(float dt, physics::Rigidbody& body) {
     const Vector3 drag = velocity * (-speed * std::max(dragCoefficient, 0.0f));
     if (drag.IsFinite()) body.AddForce(drag);
     if (steeringHelper) {
-        const Vector3 up = t.up();
+        const Vector3 up = rotation * Vector3::up();
         const float yawRate = Vector3::Dot(body.angularVelocity(), up);
         const float free = 1.0f - std::fabs(steering.processedSteerInput);
         if (std::isfinite(yawRate)) body.AddTorque(up * (-yawRate * steeringHelperStrength * free), physics::ForceMode::Acceleration);
@@ -286,9 +290,8 @@ void CarController::Drive(float dt, physics::Rigidbody& body) {
     for (WheelCollider* wheel : wheels) wheel->Step(dt);
 }
 
-float CarController::TravelSteer(const physics::Rigidbody& body, Vector3 velocity) const {
-    const engine::Transform& t = transform();
-    const float along = Vector3::Dot(velocity, t.forward());
+float CarController::TravelSteer(const physics::Rigidbody& body, Vector3 velocity, Vector3 forward, Vector3 right) const {
+    const float along = Vector3::Dot(velocity, forward);
     if (along < kMinSlipSpeed) return 0.0f;
     // The front axle moves sideways with the body and with the yaw about the centre of mass.
     Vector3 axle = Vector3::zero();
@@ -301,8 +304,8 @@ float CarController::TravelSteer(const physics::Rigidbody& body, Vector3 velocit
     if (count == 0) return 0.0f;
     axle = axle / static_cast<float>(count);
     const Vector3 axleVelocity = body.GetPointVelocity(axle);
-    const float across = Vector3::Dot(axleVelocity, t.right());
-    const float degrees = std::atan2(across, std::max(Vector3::Dot(axleVelocity, t.forward()), kMinSlipSpeed)) *
+    const float across = Vector3::Dot(axleVelocity, right);
+    const float degrees = std::atan2(across, std::max(Vector3::Dot(axleVelocity, forward), kMinSlipSpeed)) *
                           engine::Mathf::Rad2Deg;
     return std::isfinite(degrees) ? degrees / std::max(maxSteerAngle, 1.0f) : 0.0f;
 }

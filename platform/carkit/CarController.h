@@ -158,7 +158,8 @@ private:
     void ApplyAxleSettings(const Axle& axle) const;
     void Drive(float dt, physics::Rigidbody& body);
     // Front wheels' steering that points them along the front axle's travel, share of full lock.
-    float TravelSteer(const physics::Rigidbody& body, engine::Vector3 velocity) const;
+    float TravelSteer(const physics::Rigidbody& body, engine::Vector3 velocity, engine::Vector3 forward,
+                      engine::Vector3 right) const;
     void AssistDrift(float dt, physics::Rigidbody& body, const VehicleInputs& in);
 
     engine::Ref<physics::Rigidbody> _body;

@@ -17,13 +17,22 @@ class SurfaceTable {
 public:
     SurfaceFriction defaultFriction;
 
-    void Set(const std::string& material, SurfaceFriction friction) { _rows[material] = friction; }
-    void Remove(const std::string& material) { _rows.erase(material); }
+    void Set(const std::string& material, SurfaceFriction friction) {
+        _rows[material] = friction;
+        ++_revision;
+    }
+    void Remove(const std::string& material) {
+        _rows.erase(material);
+        ++_revision;
+    }
+    // Counts the changes made through Set and Remove, so lookups can be kept.
+    unsigned revision() const { return _revision; }
     const SurfaceFriction& Lookup(const std::string& material) const;
     std::size_t size() const { return _rows.size(); }
 
 private:
     std::unordered_map<std::string, SurfaceFriction> _rows;
+    unsigned _revision = 0;
 };
 
 } // namespace carkit

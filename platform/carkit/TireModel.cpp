@@ -15,7 +15,7 @@ float TireModel::ForwardSlip(float surfaceSpeed, float forwardVelocity) {
 }
 
 float TireModel::SidewaysSlip(float forwardVelocity, float sidewaysVelocity) {
-    const float speed = std::hypot(forwardVelocity, sidewaysVelocity);
+    const float speed = std::sqrt(forwardVelocity * forwardVelocity + sidewaysVelocity * sidewaysVelocity);
     return Finite(sidewaysVelocity / std::max(speed, kReferenceSpeed));
 }
 
@@ -39,7 +39,7 @@ void TireModel::Forces(float forwardSlip, float sidewaysSlip, float normalForce,
     const float fy = std::max(sidewaysFriction.extremumSlip, 1e-4f);
     const float nx = Finite(forwardSlip) / fx;
     const float ny = Finite(sidewaysSlip) / fy;
-    const float n = std::hypot(nx, ny);
+    const float n = std::sqrt(nx * nx + ny * ny);
     if (n < 1e-6f) {
         forwardForce = load * forwardFriction.InitialSlope() * Finite(forwardSlip);
         sidewaysForce = -load * sidewaysFriction.InitialSlope() * Finite(sidewaysSlip);
@@ -94,7 +94,7 @@ TireOutput TireModel::Step(const TireInput& in, float dt) const {
     const float reference = std::max({std::fabs(w0 * r), std::fabs(v), kReferenceSpeed});
     float k = std::fabs(s0) > 1e-4f ? fx0 / s0 : load * forwardFriction.InitialSlope() / reference;
     k = std::max(Finite(k), 0.0f);
-    const float speed = std::max(std::hypot(v, vy), kReferenceSpeed);
+    const float speed = std::max(std::sqrt(v * v + vy * vy), kReferenceSpeed);
     float ky = std::fabs(vy) > 1e-4f ? -fy0 / vy : load * sidewaysFriction.InitialSlope() / speed;
     ky = std::max(Finite(ky), 0.0f);
 

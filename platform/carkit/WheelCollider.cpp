@@ -56,6 +56,23 @@ float WheelCollider::massShare() const {
 
 void WheelCollider::OnEnabled() { FindBody(); }
 
+SurfaceFriction WheelCollider::Surface(const physics::Collider* ground) {
+    if (!surfaceTable) return SurfaceFriction{};
+    if (!ground) return surfaceTable->defaultFriction;
+    // The same ground as last step is the usual case: skip the table's hashing then.
+    if (_surface.table != surfaceTable.get() || _surface.collider != ground || _surface.material != ground->material()) {
+        _surface.table = surfaceTable.get();
+        _surface.collider = ground;
+        _surface.material = ground->material();
+        _surface.row = &surfaceTable->Lookup(_surface.material);
+        _surface.revision = surfaceTable->revision();
+    } else if (_surface.revision != surfaceTable->revision()) {
+        _surface.row = &surfaceTable->Lookup(_surface.material);
+        _surface.revision = surfaceTable->revision();
+    }
+    return *_surface.row;
+}
+
 void WheelCollider::FindBody() {
     _body = gameObject().GetComponentInParent<physics::Rigidbody>();
     if (physics::Rigidbody* body = _body.Get())
@@ -98,7 +115,9 @@ void WheelCollider::Step(float dt) {
     const float r = effectiveRadius();
     const float travel = std::isfinite(suspensionDistance) ? std::max(suspensionDistance, 0.0f) : 0.0f;
     engine::Transform& t = transform();
-    const Vector3 up = t.up();
+    // The world pose once: every axis read from the transform walks its parents again.
+    const Quaternion rotation = t.rotation();
+    const Vector3 up = rotation * Vector3::up();
     const Vector3 mount = t.position();
     if (!up.IsFinite() || !mount.IsFinite()) {
         Lift(dt);
@@ -125,14 +144,13 @@ void WheelCollider::Step(float dt) {
     const Suspension suspension{travel, spring, damper, targetPosition};
     const float load = suspension.Force(_compression, -Vector3::Dot(velocity, up), massShare() * Gravity());
 
-    const Vector3 heading = Quaternion::AngleAxis(std::isfinite(steerAngle) ? steerAngle : 0.0f, up) * t.forward();
+    const Vector3 heading =
+        Quaternion::AngleAxis(std::isfinite(steerAngle) ? steerAngle : 0.0f, up) * (rotation * Vector3::forward());
     Vector3 forwardDir = Vector3::ProjectOnPlane(heading, normal).normalized();
-    if (forwardDir.sqrMagnitude() < 0.5f) forwardDir = Vector3::Cross(t.right(), normal).normalized();
+    if (forwardDir.sqrMagnitude() < 0.5f) forwardDir = Vector3::Cross(rotation * Vector3::right(), normal).normalized();
     const Vector3 sidewaysDir = Vector3::Cross(normal, forwardDir);
 
-    const SurfaceFriction& surface = surfaceTable && ground->collider
-                                         ? surfaceTable->Lookup(ground->collider->material())
-                                         : (surfaceTable ? surfaceTable->defaultFriction : SurfaceFriction{});
+    const SurfaceFriction surface = Surface(ground->collider.Get());
     TireModel tire;
     tire.loadSensitivity = loadSensitivity;
     tire.pneumaticTrail = pneumaticTrail;

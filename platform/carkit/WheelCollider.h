@@ -11,6 +11,7 @@
 #include "platform/physics/Rigidbody.h"
 
 #include <memory>
+#include <string>
 
 namespace carkit {
 
@@ -96,6 +97,7 @@ protected:
 private:
     void FindBody();
     void Lift(float dt);
+    SurfaceFriction Surface(const physics::Collider* ground);
 
     engine::Ref<physics::Rigidbody> _body;
     int _wheelsOnBody = 1;
@@ -110,6 +112,13 @@ private:
     float _centerDrop = 0.0f;        // m below the mount
     WheelHit _hit;
     bool _deflated = false;
+    struct SurfaceCache {
+        const SurfaceTable* table = nullptr;
+        const physics::Collider* collider = nullptr;
+        std::string material;
+        unsigned revision = 0;
+        const SurfaceFriction* row = nullptr;  // in the table (rows stay put until removed)
+    } _surface;
 };
 
 } // namespace carkit

@@ -324,6 +324,9 @@ void PhysicsWorld::Step(float seconds) {
     impl.SyncPoses();
     impl.ApplyForces(seconds);
     impl.world.stepSimulation(seconds, 0, seconds);
+    impl.bodiesAsleep = false;
+    for (const auto& b : impl.bodies)
+        if (b->object.inWorld && b->rb() && !b->rb()->isActive()) impl.bodiesAsleep = true;
     impl.WriteBack();
     impl.ReportContacts();
 }

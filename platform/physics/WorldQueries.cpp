@@ -26,7 +26,9 @@ struct Filter {
         return mask.Contains(c.collider->layer());
     }
     bool MayAccept(const btBroadphaseProxy* proxy) const {
-        auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        return MayAccept(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+    }
+    bool MayAccept(const btCollisionObject* object) const {
         auto* r = object ? static_cast<const ObjectRecord*>(object->getUserPointer()) : nullptr;
         if (!r) return false;
         if (r->kind == ObjectRecord::Kind::Body) return r->owner != ignore && !r->owner->solids.empty();
@@ -138,9 +140,15 @@ struct RayQuery final : btBroadphaseRayCallback {
     }
 
     bool process(const btBroadphaseProxy* proxy) override {
-        if (!all && best == 0) return false;
-        if (!filter.MayAccept(proxy)) return true;
         auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        if (skipStatics && object && StaticGrid::Holds(*object)) return true;  // the grid gave these
+        Visit(object);
+        return true;
+    }
+
+    void Visit(const btCollisionObject* object) {
+        if (!all && best == 0) return;
+        if (!object || !filter.MayAccept(object)) return;
         const btCollisionShape* shape = object->getCollisionShape();
         const btTransform& pose = object->getWorldTransform();
         if (shape->getShapeType() == COMPOUND_SHAPE_PROXYTYPE) {
@@ -153,7 +161,6 @@ struct RayQuery final : btBroadphaseRayCallback {
         } else if (ColliderRecord* c = ColliderOf(object, -1); c && filter.Accepts(*c)) {
             TestShape(object, shape, pose, c, -1);
         }
-        return true;
     }
 
     void Add(btScalar distance, const btVector3& worldNormal, ColliderRecord* c) {
@@ -215,27 +222,71 @@ struct RayQuery final : btBroadphaseRayCallback {
     btVector3 from, to, direction;
     btScalar length = 0;
     bool all;
+    bool skipStatics = false;  // static objects come from the grid
     btScalar best = 1;  // nearest fraction so far (one-hit queries)
     std::vector<FoundHit> hits;
 };
 
-// Walks both trees of the broadphase with the world's own stack: Bullet's rayTest makes a new
-// stack on every call when built thread-safe, which costs as much as the ray itself.
-struct LeafTester : btDbvt::ICollide {
-    explicit LeafTester(btBroadphaseRayCallback& cb) : callback(cb) {}
-    void Process(const btDbvtNode* leaf) override { callback.process(static_cast<const btBroadphaseProxy*>(leaf->data)); }
-    btBroadphaseRayCallback& callback;
-};
+// Walks both trees of the broadphase itself: Bullet's rayTest makes a new stack on every call
+// when built thread-safe, and tests every node with the slab test. A node is first tested
+// against the ray's box, which alone settles the short rays wheels cast; longer rays then take
+// the slab test too.
+bool RayMeetsBox(const btVector3& from, const btVector3& inverse, const unsigned signs[3], btScalar length,
+                 const btDbvtAabbMm& box) {
+    const btVector3 bounds[2] = {box.Mins(), box.Maxs()};
+    btScalar enter = (bounds[signs[0]].x() - from.x()) * inverse.x();
+    btScalar exit = (bounds[1 - signs[0]].x() - from.x()) * inverse.x();
+    const btScalar yEnter = (bounds[signs[1]].y() - from.y()) * inverse.y();
+    const btScalar yExit = (bounds[1 - signs[1]].y() - from.y()) * inverse.y();
+    if (enter > yExit || yEnter > exit) return false;
+    enter = std::max(enter, yEnter);
+    exit = std::min(exit, yExit);
+    const btScalar zEnter = (bounds[signs[2]].z() - from.z()) * inverse.z();
+    const btScalar zExit = (bounds[1 - signs[2]].z() - from.z()) * inverse.z();
+    if (enter > zExit || zEnter > exit) return false;
+    enter = std::max(enter, zEnter);
+    exit = std::min(exit, zExit);
+    return enter < length && exit > 0;
+}
 
-void WalkBroadphase(btDbvtBroadphase& broadphase, btAlignedObjectArray<const btDbvtNode*>& stack,
-                    const btVector3& from, const btVector3& to, btBroadphaseRayCallback& cb) {
-    LeafTester tester(cb);
-    const btVector3 none(0, 0, 0);
-    for (btDbvt& set : broadphase.m_sets) {
-        if (set.m_root)
-            set.rayTestInternal(set.m_root, from, to, cb.m_rayDirectionInverse, cb.m_signs, cb.m_lambda_max, none, none,
-                                stack, tester);
+void WalkTree(const btDbvtNode* root, const btVector3& lo, const btVector3& hi, bool slab, const btVector3& from,
+              btBroadphaseRayCallback& cb) {
+    constexpr int kStack = 64;
+    const btDbvtNode* stack[kStack];
+    int depth = 0;
+    stack[depth++] = root;
+    while (depth > 0) {
+        const btDbvtNode* node = stack[--depth];
+        const btDbvtAabbMm& v = node->volume;
+        if (v.Mins().x() > hi.x() || v.Maxs().x() < lo.x() || v.Mins().y() > hi.y() || v.Maxs().y() < lo.y() ||
+            v.Mins().z() > hi.z() || v.Maxs().z() < lo.z())
+            continue;
+        if (slab && !RayMeetsBox(from, cb.m_rayDirectionInverse, cb.m_signs, cb.m_lambda_max, v)) continue;
+        if (node->isleaf()) {
+            cb.process(static_cast<const btBroadphaseProxy*>(node->data));
+        } else if (depth + 2 <= kStack) {
+            stack[depth++] = node->childs[0];
+            stack[depth++] = node->childs[1];
+        } else {  // a deep tree: the rest of this branch on its own walk
+            WalkTree(node->childs[0], lo, hi, slab, from, cb);
+            WalkTree(node->childs[1], lo, hi, slab, from, cb);
+        }
     }
+}
+
+// Static colliders from the grid, the rest from the broadphase's trees: the moving tree always,
+// the resting one only while some body rests (the resting tree otherwise holds statics only).
+void WalkBroadphase(btDbvtBroadphase& broadphase, StaticGrid& grid, bool bodiesAsleep, const btVector3& from,
+                    const btVector3& to, RayQuery& cb) {
+    btVector3 lo = from, hi = from;
+    lo.setMin(to);
+    hi.setMax(to);
+    constexpr btScalar kShortRay = 4;  // metres
+    const bool slab = (to - from).length2() > kShortRay * kShortRay;
+    btDbvt* sets = broadphase.m_sets;
+    cb.skipStatics = grid.Query(lo, hi, [&](const btCollisionObject* o) { cb.Visit(o); });
+    if (sets[0].m_root) WalkTree(sets[0].m_root, lo, hi, slab, from, cb);
+    if (sets[1].m_root && (!cb.skipStatics || bodiesAsleep)) WalkTree(sets[1].m_root, lo, hi, slab, from, cb);
 }
 
 struct SweepCallback final : btCollisionWorld::ConvexResultCallback {
@@ -284,6 +335,16 @@ bool ValidRay(Vector3 origin, Vector3 direction, float maxDistance) {
 
 } // namespace
 
+void PhysicsWorld::Impl::SyncStaticGrid() {
+    if (staticGridRevision == staticRevision) return;
+    std::vector<const btCollisionObject*> statics;
+    for (const auto& c : colliders)
+        if (c->own && c->own->inWorld && c->own->object && StaticGrid::Holds(*c->own->object))
+            statics.push_back(c->own->object.get());
+    staticGrid.Build(statics);
+    staticGridRevision = staticRevision;
+}
+
 namespace {
 Filter MakeFilter(LayerMask mask, QueryTriggerInteraction triggers, bool hitTriggersByDefault, const BodyRecord* ignore) {
     bool hitTriggers = triggers == QueryTriggerInteraction::UseGlobal ? hitTriggersByDefault
@@ -300,7 +361,8 @@ std::optional<RaycastHit> PhysicsWorld::Raycast(Vector3 origin, Vector3 directio
     btVector3 from = ToBt(origin), to = ToBt(origin + direction.normalized() * length);
     Filter filter = MakeFilter(mask, triggers, _queriesHitTriggers, ignoreBody ? ignoreBody->_record : nullptr);
     RayQuery cb(filter, from, to, false);
-    WalkBroadphase(_impl->broadphase, _impl->rayStack, from, to, cb);
+    _impl->SyncStaticGrid();
+    WalkBroadphase(_impl->broadphase, _impl->staticGrid, _impl->bodiesAsleep, from, to, cb);
     if (cb.hits.empty()) return std::nullopt;
     return ToHit(cb.hits.front(), length);
 }
@@ -314,7 +376,8 @@ std::vector<RaycastHit> PhysicsWorld::RaycastAll(Vector3 origin, Vector3 directi
     btVector3 from = ToBt(origin), to = ToBt(origin + direction.normalized() * length);
     Filter filter = MakeFilter(mask, triggers, _queriesHitTriggers, ignoreBody ? ignoreBody->_record : nullptr);
     RayQuery cb(filter, from, to, true);
-    WalkBroadphase(_impl->broadphase, _impl->rayStack, from, to, cb);
+    _impl->SyncStaticGrid();
+    WalkBroadphase(_impl->broadphase, _impl->staticGrid, _impl->bodiesAsleep, from, to, cb);
     std::sort(cb.hits.begin(), cb.hits.end(), [](const FoundHit& a, const FoundHit& b) { return a.fraction < b.fraction; });
     for (const FoundHit& h : cb.hits) out.push_back(ToHit(h, length));
     return out;

@@ -9,6 +9,7 @@
 #include "platform/physics/LayerMask.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/Rigidbody.h"
+#include "platform/physics/StaticGrid.h"
 
 #include <btBulletDynamicsCommon.h>
 
@@ -175,7 +176,15 @@ struct PhysicsWorld::Impl {
     bool structureDirty = true;  // something to do before the next query
     unsigned matrixRevision = 0;
     bool reporting = false;
-    btAlignedObjectArray<const btDbvtNode*> rayStack;  // queries run on the main thread only
+    // Static colliders for short rays (WorldQueries.cpp): rebuilt when one comes, goes or moves.
+    StaticGrid staticGrid;
+    unsigned staticRevision = 1;
+    unsigned staticGridRevision = 0;
+    bool bodiesAsleep = false;   // some body's box may sit in the broadphase's resting tree
+    void SyncStaticGrid();
+    void NoteStaticChange(const ObjectRecord& o) {
+        if (o.object && StaticGrid::Holds(*o.object)) ++staticRevision;
+    }
 
     // ---- structure (WorldSync.cpp)
     // Owners, shapes and bodies brought up to date; with checkParents, new parents noticed too.
@@ -186,6 +195,8 @@ struct PhysicsWorld::Impl {
     std::unique_ptr<btCollisionShape> MakeShape(ColliderRecord& c, engine::Vector3 scale);
     void MakeOwnObject(ColliderRecord& c);
     void PlaceOwnObject(ColliderRecord& c, bool force);
+    void PlaceOwnObjectAt(ColliderRecord& c, engine::Vector3 position, engine::Quaternion rotation,
+                          engine::Vector3 scale, bool force);
     void RebuildBody(BodyRecord& b);
     void UpdateMass(BodyRecord& b);
     void ApplyFlags(BodyRecord& b);

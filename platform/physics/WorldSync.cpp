@@ -10,9 +10,25 @@
 
 namespace physics {
 
+
 using engine::Quaternion;
 using engine::Transform;
 using engine::Vector3;
+
+namespace {
+// World position, rotation and scale in one walk up the parents (each of the transform's own
+// getters walks them again).
+void WorldPose(const Transform& t, Vector3& position, Quaternion& rotation, Vector3& scale) {
+    position = t.localPosition();
+    rotation = t.localRotation();
+    scale = t.localScale();
+    for (const Transform* p = t.parent(); p; p = p->parent()) {
+        position = p->localPosition() + p->localRotation() * Vector3::Scale(p->localScale(), position);
+        rotation = p->localRotation() * rotation;
+        scale = Vector3::Scale(p->localScale(), scale);
+    }
+}
+} // namespace
 
 // ---------------------------------------------------------------- objects in and out
 
@@ -20,12 +36,14 @@ void PhysicsWorld::Impl::AddObject(ObjectRecord& o) {
     if (o.inWorld || !o.object) return;
     world.addRigidBody(o.object.get());
     o.inWorld = true;
+    NoteStaticChange(o);
 }
 
 void PhysicsWorld::Impl::RemoveObject(ObjectRecord& o) {
     if (!o.inWorld) return;
     world.removeRigidBody(o.object.get());
     o.inWorld = false;
+    NoteStaticChange(o);
 }
 
 void PhysicsWorld::Impl::Refilter(ObjectRecord& o) {
@@ -145,8 +163,9 @@ void PhysicsWorld::Impl::MakeOwnObject(ColliderRecord& c) {
     o.kind = c.isTrigger ? ObjectRecord::Kind::Trigger : ObjectRecord::Kind::Static;
     o.owner = c.owner;
     o.collider = &c;
-    const Transform& t = c.collider->transform();
-    c.lastScale = t.lossyScale();
+    Vector3 position;
+    Quaternion rotation;
+    WorldPose(c.collider->transform(), position, rotation, c.lastScale);
     c.builtScale = shape_math::Abs(c.lastScale);
     c.shape = MakeShape(c, c.builtScale);
     if (!c.shape) return;
@@ -165,22 +184,30 @@ void PhysicsWorld::Impl::MakeOwnObject(ColliderRecord& c) {
     AddObject(o);
 }
 
+
 void PhysicsWorld::Impl::PlaceOwnObject(ColliderRecord& c, bool force) {
+    Vector3 p, scale;
+    Quaternion q;
+    WorldPose(c.collider->transform(), p, q, scale);
+    PlaceOwnObjectAt(c, p, q, scale, force);
+}
+
+void PhysicsWorld::Impl::PlaceOwnObjectAt(ColliderRecord& c, Vector3 p, Quaternion q, Vector3 scale, bool force) {
     if (!c.own || !c.own->object) return;
-    const Transform& t = c.collider->transform();
-    Vector3 p = t.position();
-    Quaternion q = t.rotation();
     if (!force && c.placed && p == c.lastPosition && q == c.lastRotation) return;
     if (!p.IsFinite() || !q.IsFinite()) return;
     c.lastPosition = p;
     c.lastRotation = q;
     c.placed = true;
-    Vector3 center = Vector3::Scale(t.lossyScale(), CenterOf(*c.collider));
+    Vector3 center = Vector3::Scale(scale, CenterOf(*c.collider));
     btTransform w = btTransform(ToBt(q), ToBt(p)) * btTransform(btQuaternion::getIdentity(), ToBt(center));
     btRigidBody* o = c.own->object.get();
     o->setWorldTransform(w);
     o->setInterpolationWorldTransform(w);
-    if (c.own->inWorld) world.updateSingleAabb(o);
+    if (c.own->inWorld) {
+        world.updateSingleAabb(o);
+        NoteStaticChange(*c.own);
+    }
 }
 // ---------------------------------------------------------------- per step
 
@@ -188,11 +215,14 @@ void PhysicsWorld::Impl::SyncPoses() {
     for (auto& up : colliders) {
         ColliderRecord& c = *up;
         if (!c.own || !c.own->inWorld) continue;
-        if (c.collider->transform().lossyScale() != c.lastScale) {
+        Vector3 p, scale;
+        Quaternion q;
+        WorldPose(c.collider->transform(), p, q, scale);
+        if (scale != c.lastScale) {
             MakeOwnObject(c);
             continue;
         }
-        PlaceOwnObject(c, false);
+        PlaceOwnObjectAt(c, p, q, scale, false);
         int layer = c.collider->layer();
         if (layer != c.layer) {
             c.layer = layer;

@@ -1,0 +1,118 @@
+#include "platform/physics/StaticGrid.h"
+
+#include "platform/physics/WorldRecords.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace physics {
+
+namespace {
+constexpr btScalar kMinCell = 16;        // metres
+constexpr int kMaxCellsPerSide = 256;
+constexpr int kMaxCellsPerEntry = 64;    // larger boxes go to the always-tested list
+constexpr int kMaxCellsPerQuery = 16;
+} // namespace
+
+bool StaticGrid::Holds(const btCollisionObject& object) {
+    const auto* r = static_cast<const ObjectRecord*>(object.getUserPointer());
+    return r && r->kind != ObjectRecord::Kind::Body && !r->owner;
+}
+
+bool StaticGrid::CellRange(const btVector3& lo, const btVector3& hi, int& x0, int& z0, int& x1, int& z1) const {
+    if (_nx == 0 || _nz == 0) {
+        x0 = z0 = 0;
+        x1 = z1 = -1;  // nothing in cells; the big list still gets tested
+        return true;
+    }
+    const btScalar fx0 = std::floor((lo.x() - _x0) / _cell), fx1 = std::floor((hi.x() - _x0) / _cell);
+    const btScalar fz0 = std::floor((lo.z() - _z0) / _cell), fz1 = std::floor((hi.z() - _z0) / _cell);
+    if (!std::isfinite(fx0) || !std::isfinite(fx1) || !std::isfinite(fz0) || !std::isfinite(fz1)) return false;
+    if ((fx1 - fx0 + 1) * (fz1 - fz0 + 1) > kMaxCellsPerQuery) return false;
+    x0 = static_cast<int>(std::clamp<btScalar>(fx0, 0, static_cast<btScalar>(_nx - 1)));
+    x1 = static_cast<int>(std::clamp<btScalar>(fx1, 0, static_cast<btScalar>(_nx - 1)));
+    z0 = static_cast<int>(std::clamp<btScalar>(fz0, 0, static_cast<btScalar>(_nz - 1)));
+    z1 = static_cast<int>(std::clamp<btScalar>(fz1, 0, static_cast<btScalar>(_nz - 1)));
+    // Wholly outside the grid on one side: no cell holds anything there.
+    if (fx1 < 0 || fz1 < 0 || fx0 > static_cast<btScalar>(_nx - 1) || fz0 > static_cast<btScalar>(_nz - 1)) x1 = x0 - 1;
+    return true;
+}
+
+void StaticGrid::Build(const std::vector<const btCollisionObject*>& objects) {
+    _entries.clear();
+    _big.clear();
+    _items.clear();
+    btVector3 lo(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT), hi(-BT_LARGE_FLOAT, -BT_LARGE_FLOAT, -BT_LARGE_FLOAT);
+    for (const btCollisionObject* o : objects) {
+        const btBroadphaseProxy* proxy = o->getBroadphaseHandle();
+        if (!proxy) continue;
+        _entries.push_back({o, proxy->m_aabbMin, proxy->m_aabbMax});
+        lo.setMin(proxy->m_aabbMin);
+        hi.setMax(proxy->m_aabbMax);
+    }
+    _stamp.assign(_entries.size(), 0);
+    _query = 0;
+    _nx = _nz = 0;
+    _cellStart.assign(1, 0);
+    if (_entries.empty()) return;
+
+    // Cells of at least kMinCell, no more than kMaxCellsPerSide a side; the box of the small
+    // entries only, so one huge volume does not stretch the cells.
+    btVector3 smallLo(BT_LARGE_FLOAT, 0, BT_LARGE_FLOAT), smallHi(-BT_LARGE_FLOAT, 0, -BT_LARGE_FLOAT);
+    for (const Entry& e : _entries) {
+        const btVector3 size = e.hi - e.lo;
+        if (size.x() > kMinCell * kMaxCellsPerEntry || size.z() > kMinCell * kMaxCellsPerEntry) continue;
+        smallLo.setMin(e.lo);
+        smallHi.setMax(e.hi);
+    }
+    if (smallLo.x() > smallHi.x()) smallLo = lo, smallHi = hi;
+    const btScalar extent = std::max(smallHi.x() - smallLo.x(), smallHi.z() - smallLo.z());
+    _cell = std::max(kMinCell, extent / kMaxCellsPerSide);
+    _x0 = smallLo.x();
+    _z0 = smallLo.z();
+    _nx = std::clamp(static_cast<int>(std::ceil((smallHi.x() - _x0) / _cell)), 1, kMaxCellsPerSide);
+    _nz = std::clamp(static_cast<int>(std::ceil((smallHi.z() - _z0) / _cell)), 1, kMaxCellsPerSide);
+
+    // Counting pass, then filling: each cell's items lie together.
+    std::vector<std::uint32_t> counts(static_cast<std::size_t>(_nx * _nz), 0);
+    std::vector<int> ranges(_entries.size() * 4);
+    for (std::size_t i = 0; i < _entries.size(); ++i) {
+        const Entry& e = _entries[i];
+        int x0, z0, x1, z1;
+        const btScalar fx0 = std::floor((e.lo.x() - _x0) / _cell), fx1 = std::floor((e.hi.x() - _x0) / _cell);
+        const btScalar fz0 = std::floor((e.lo.z() - _z0) / _cell), fz1 = std::floor((e.hi.z() - _z0) / _cell);
+        const bool finite = std::isfinite(fx0) && std::isfinite(fx1) && std::isfinite(fz0) && std::isfinite(fz1);
+        if (!finite || (fx1 - fx0 + 1) * (fz1 - fz0 + 1) > kMaxCellsPerEntry || fx1 < 0 || fz1 < 0 ||
+            fx0 > static_cast<btScalar>(_nx - 1) || fz0 > static_cast<btScalar>(_nz - 1)) {
+            _big.push_back(static_cast<int>(i));
+            ranges[i * 4] = 1;
+            ranges[i * 4 + 2] = 0;  // empty range
+            continue;
+        }
+        x0 = static_cast<int>(std::max<btScalar>(fx0, 0));
+        x1 = static_cast<int>(std::min<btScalar>(fx1, static_cast<btScalar>(_nx - 1)));
+        z0 = static_cast<int>(std::max<btScalar>(fz0, 0));
+        z1 = static_cast<int>(std::min<btScalar>(fz1, static_cast<btScalar>(_nz - 1)));
+        // Reaching past the grid's edge: the part outside has no cell, so test it always.
+        if (fx0 < 0 || fz0 < 0 || fx1 > static_cast<btScalar>(_nx - 1) || fz1 > static_cast<btScalar>(_nz - 1)) {
+            _big.push_back(static_cast<int>(i));
+            ranges[i * 4] = 1;
+            ranges[i * 4 + 2] = 0;
+            continue;
+        }
+        ranges[i * 4] = x0, ranges[i * 4 + 1] = z0, ranges[i * 4 + 2] = x1, ranges[i * 4 + 3] = z1;
+        for (int z = z0; z <= z1; ++z)
+            for (int x = x0; x <= x1; ++x) ++counts[static_cast<std::size_t>(z * _nx + x)];
+    }
+    _cellStart.assign(counts.size() + 1, 0);
+    for (std::size_t c = 0; c < counts.size(); ++c) _cellStart[c + 1] = _cellStart[c] + counts[c];
+    _items.assign(_cellStart.back(), 0);
+    std::vector<std::uint32_t> fill(_cellStart.begin(), _cellStart.end() - 1);
+    for (std::size_t i = 0; i < _entries.size(); ++i) {
+        const int x0 = ranges[i * 4], z0 = ranges[i * 4 + 1], x1 = ranges[i * 4 + 2], z1 = ranges[i * 4 + 3];
+        for (int z = z0; z <= z1; ++z)
+            for (int x = x0; x <= x1; ++x) _items[fill[static_cast<std::size_t>(z * _nx + x)]++] = static_cast<std::uint32_t>(i);
+    }
+}
+
+} // namespace physics
