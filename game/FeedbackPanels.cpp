@@ -1,6 +1,7 @@
 #include "game/FeedbackPanels.h"
 
 #include "platform/engine/GameObject.h"
+#include "platform/text/Shaping.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/InputField.h"
@@ -44,10 +45,10 @@ template <class Panel>
 Panel& BuildReportPanel(GameObject& parent, const std::string& name, std::string title) {
     auto& object = AddChild(parent, name);
     object.SetActive(false);
-    AddChild(object, "Title").AddComponent<ui::Text>(std::move(title));
+    AddChild(object, "Title").AddComponent<ui::Text>(text::Shape(title));
     auto& field = AddChild(object, "Message").AddComponent<ui::InputField>();
     field.SetCharacterLimit(1000);
-    auto& send = AddButton(object, "Send", "ارسال");
+    auto& send = AddButton(object, "Send", text::Shape("ارسال"));
     AddCloseButton(object);
     auto& panel = object.AddComponent<Panel>();
     panel.m_TextField = &field;

@@ -2,6 +2,7 @@
 
 #include "platform/app/Application.h"
 #include "platform/engine/Log.h"
+#include "platform/text/Shaping.h"
 #include "shell/FirebaseManager.h"
 #include "shell/SharedCanvas.h"
 
@@ -42,7 +43,7 @@ void RateGamePanelController::DrawStars() {
 
 void RateGamePanelController::Refresh() {
     if (_emojiImage && _emojiSprites.size() >= 6) _emojiImage->SetSprite(_emojiSprites[static_cast<std::size_t>(_selectedStars)]);
-    if (_submitButtonText) _submitButtonText->SetText(_selectedStars < 4 ? kSendProblemLabel : kRateGameLabel);
+    if (_submitButtonText) _submitButtonText->SetText(text::Shape(_selectedStars < 4 ? kSendProblemLabel : kRateGameLabel));
     if (_submitButton) _submitButton->SetInteractable(_selectedStars > 0);
 }
 

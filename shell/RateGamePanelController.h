@@ -16,6 +16,7 @@ namespace Orvanta {
 // problem report. Nothing is stored; every new panel starts at 5 stars.
 class RateGamePanelController final : public engine::Script {
 public:
+    // The submit button's labels (shaped for display when set).
     static constexpr const char* kSendProblemLabel = "ارسال مشكلة";
     static constexpr const char* kRateGameLabel = "قيم اللعبة";
 

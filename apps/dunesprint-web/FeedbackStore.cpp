@@ -1,5 +1,7 @@
 #include "apps/dunesprint-web/FeedbackStore.h"
 
+#include "apps/dunesprint-web/Database.h"
+
 #include <sqlite3.h>
 
 namespace webservice {
@@ -27,21 +29,8 @@ void BindText(sqlite3_stmt* statement, int index, const std::string& text) {
 } // namespace
 
 std::unique_ptr<FeedbackStore> FeedbackStore::Open(const std::string& path, std::string& error) {
-    sqlite3* db = nullptr;
-    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX;
-    if (sqlite3_open_v2(path.c_str(), &db, flags, nullptr) != SQLITE_OK) {
-        error = db ? sqlite3_errmsg(db) : "out of memory";
-        sqlite3_close(db);
-        return nullptr;
-    }
-    sqlite3_busy_timeout(db, 2000);
-    char* message = nullptr;
-    if (sqlite3_exec(db, kSchema, nullptr, nullptr, &message) != SQLITE_OK) {
-        error = message ? message : sqlite3_errmsg(db);
-        sqlite3_free(message);
-        sqlite3_close(db);
-        return nullptr;
-    }
+    sqlite3* db = OpenDatabase(path, kSchema, error);
+    if (!db) return nullptr;
     return std::unique_ptr<FeedbackStore>(new FeedbackStore(db));
 }
 

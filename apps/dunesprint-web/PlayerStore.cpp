@@ -1,5 +1,7 @@
 #include "apps/dunesprint-web/PlayerStore.h"
 
+#include "apps/dunesprint-web/Database.h"
+
 #include <sqlite3.h>
 
 #include <fcntl.h>
@@ -101,22 +103,9 @@ std::unique_ptr<PlayerStore> PlayerStore::Open(const std::string& path, std::str
         ::fchmod(fd, 0600);
         ::close(fd);
     }
-    sqlite3* db = nullptr;
     // NOFOLLOW again: the path could have been swapped for a link since.
-    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX | SQLITE_OPEN_NOFOLLOW;
-    if (sqlite3_open_v2(path.c_str(), &db, flags, nullptr) != SQLITE_OK) {
-        error = db ? sqlite3_errmsg(db) : "out of memory";
-        sqlite3_close(db);
-        return nullptr;
-    }
-    sqlite3_busy_timeout(db, 2000);
-    char* message = nullptr;
-    if (sqlite3_exec(db, kSchema, nullptr, nullptr, &message) != SQLITE_OK) {
-        error = message ? message : sqlite3_errmsg(db);
-        sqlite3_free(message);
-        sqlite3_close(db);
-        return nullptr;
-    }
+    sqlite3* db = OpenDatabase(path, kSchema, error);
+    if (!db) return nullptr;
     return std::unique_ptr<PlayerStore>(new PlayerStore(db));
 }
 

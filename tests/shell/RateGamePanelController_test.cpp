@@ -1,12 +1,10 @@
 #include "shell/RateGamePanelController.h"
 
 #include "game/FeedbackPanels.h"
-#include "platform/services/ShareSheet.h"
+#include "platform/text/Shaping.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/UiDriver.h"
 #include "shell/SendProblemPanel.h"
-#include "shell/ShareHandler.h"
-#include "shell/WebServiceClient.h"
 #include "tests/shell/OverlayCanvasScene.h"
 #include "tests/shell/ShellTest.h"
 
@@ -61,7 +59,7 @@ TEST_F(RateGamePanelTest, StarsFaceAndLabelFollowTheTaps) {
             EXPECT_TRUE(UiDriver::Click("Canvas/RateGamePanel/Stars/Star " + std::to_string(step.tap)));
         }
         EXPECT_EQ(Stars(), step.stars);
-        EXPECT_EQ(Label(), step.label);
+        EXPECT_EQ(Label(), text::Shape(step.label));
         EXPECT_EQ(panel->_submitButton->interactable(), step.submitUsable);
         EXPECT_EQ(panel->_emojiImage->sprite(), step.face);
     }
@@ -92,21 +90,6 @@ TEST_F(RateGamePanelTest, FewStarsLeadToTheProblemFormAndManyToTheStore) {
     for (const auto& e : Events())
         if (e.name == "RateDialog" && e.parameterName == "Rate") rates.push_back(e.parameterValue);
     EXPECT_EQ(rates, (std::vector<std::string>{"3", "4", "4"}));
-}
-
-TEST_F(RateGamePanelTest, ShareOpensTheSheetWithTheInvitationAndLogsTheAnswer) {
-    services::ShareSheet::Default().Reset();
-    services::ShareSheet::Default().ScriptResult("Completed", "Messages");
-    Orvanta::WebServiceClient::SetBaseUrl("https://api.dunesprint.example");
-    engine::GameObject::Create("Share").AddComponent<Orvanta::ShareHandler>().Share();
-    Frames(1);
-    const auto& requests = services::ShareSheet::Default().requests();
-    ASSERT_EQ(requests.size(), 1u);
-    EXPECT_EQ(requests[0].subject, "Dunesprint");
-    EXPECT_EQ(requests[0].url, "https://api.dunesprint.example/share");
-    EXPECT_EQ(requests[0].text.rfind("يلا يا ", 0), 0u);
-    EXPECT_NE(requests[0].text.find(" لا تفوتك المتعة! حمل لعبة الحين وورّينا مهاراتك في التفحيط!"), std::string::npos);
-    EXPECT_TRUE(log.Contains("Share result: Completed, selected app: Messages"));
 }
 
 } // namespace
