@@ -9,6 +9,7 @@
 #include "platform/json/SettingsAssets.h"
 #include "platform/json/Json.h"
 #include "platform/prefs/SqlitePreferenceStore.h"
+#include "tests/apps/dunesprint/ServiceFolderTest.h"
 
 #include "platform/json/Value.h"
 #include "tests/apps/dunesprint/GameProcess.h"
@@ -104,29 +105,13 @@ GameRun RunGame(std::vector<std::string> args) {
 }
 
 // A fresh folder with a preference store and a web service stand-in that outlive single runs.
-class AutoplayRunTest : public ::testing::Test {
+class AutoplayRunTest : public dunesprint_testing::ServiceFolderTest {
 protected:
-    AutoplayRunTest() {
-        char pattern[] = "/tmp/ds-autoplay-XXXXXX";
-        if (::mkdtemp(pattern) == nullptr) ADD_FAILURE() << "mkdtemp failed";
-        dir = pattern;
-        webservice::StandInOptions options;
-        options.databasePath = (dir / "web-service.sqlite").string();
-        service = std::make_unique<webservice::WebServiceStandIn>(options);
-        const auto started = service->Start();
-        EXPECT_TRUE(started.ok) << started.error;
-    }
-    ~AutoplayRunTest() override {
-        json::SettingsAssets::Clear();
-        service.reset();
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
-    }
+    ~AutoplayRunTest() override { json::SettingsAssets::Clear(); }
 
     GameRun Play(const std::string& scenario) {
         return RunGame({"--headless", "--autoplay", scenario, "--summary", "--seed", "7", "--prefs",
-                        (dir / "prefs.sqlite").string(), "--web-service",
-                        "http://127.0.0.1:" + std::to_string(service->Port())});
+                        (dir / "prefs.sqlite").string(), "--web-service", ServiceUrl()});
     }
     static Summary SummaryOf(const GameRun& run) {
         EXPECT_FALSE(run.lines.empty());
@@ -167,9 +152,6 @@ protected:
             if (entry.isMine) return entry;
         return none;
     }
-
-    std::filesystem::path dir;
-    std::unique_ptr<webservice::WebServiceStandIn> service;
 };
 
 void ExpectAFullDrive(const GameRun& run, const Summary& s) {
