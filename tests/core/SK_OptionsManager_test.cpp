@@ -176,24 +176,24 @@ TEST_F(OptionsPanelTest, ControllerTogglesStoreTheirTypeAndSwitchTheOthersQuietl
 TEST_F(OptionsPanelTest, SlidersStoreTheirValueAndVoiceTellsOnlyARace) {
     struct Case {
         const char* key;
-        void (SK_OptionsManager::*setter)(ui::Slider&);
+        void (*setter)(SK_OptionsManager&, ui::Slider&);
         float value;
         bool whole;
         float stored;
         int changes;
     } cases[] = {
-        {"DrawDistance", &SK_OptionsManager::SetDrawDistance, 349.9f, true, 349.0f, 1},
-        {"DrawDistance", &SK_OptionsManager::SetDrawDistance, 0.4f, true, 0.0f, 1},
-        {"MasterVolume", &SK_OptionsManager::SetMasterVolume, 0.25f, false, 0.25f, 1},
-        {"MusicVolume", &SK_OptionsManager::SetMusicVolume, 0.5f, false, 0.5f, 1},
-        {"PhotonVoiceChat", &SK_OptionsManager::SetPhotonVoiceChat, 0.3f, false, 0.3f, 0},
+        {"DrawDistance", [](SK_OptionsManager& o, ui::Slider& c) { o.SetDrawDistance(c); }, 349.9f, true, 349.0f, 1},
+        {"DrawDistance", [](SK_OptionsManager& o, ui::Slider& c) { o.SetDrawDistance(c); }, 0.4f, true, 0.0f, 1},
+        {"MasterVolume", [](SK_OptionsManager& o, ui::Slider& c) { o.SetMasterVolume(c); }, 0.25f, false, 0.25f, 1},
+        {"MusicVolume", [](SK_OptionsManager& o, ui::Slider& c) { o.SetMusicVolume(c); }, 0.5f, false, 0.5f, 1},
+        {"PhotonVoiceChat", [](SK_OptionsManager& o, ui::Slider& c) { o.SetPhotonVoiceChat(c); }, 0.3f, false, 0.3f, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.key) + " " + std::to_string(c.value));
         ui::Slider& slider = MakeSlider(c.key, 1000.0f);
         slider.SetValueWithoutNotify(c.value);
         changes = 0;
-        (options.*c.setter)(slider);
+        c.setter(options, slider);
         const float stored = c.whole ? static_cast<float>(prefs::Prefs::GetInt(c.key, -1))
                                      : prefs::Prefs::GetFloat(c.key, -1.0f);
         EXPECT_FLOAT_EQ(stored, c.stored);
@@ -212,16 +212,18 @@ TEST_F(OptionsPanelTest, SwitchesStoreOneOrZeroAndSendTheirStatus) {
     WithAnalytics();
     struct Case {
         const char* key;
-        void (SK_OptionsManager::*setter)(ui::Toggle&);
+        void (*setter)(SK_OptionsManager&, ui::Toggle&);
         bool (*read)();
         const char* event;
     } cases[] = {
-        {"CameraOffset", &SK_OptionsManager::SetCameraOffset, &SK_OptionsManager::GetCameraOffset,
-         "CameraOffsetAnimation"},
-        {"CameraLookBack", &SK_OptionsManager::SetCameraLookBack, &SK_OptionsManager::GetCameraLookBack,
-         "CameraLookBackAnimation"},
-        {"PP", &SK_OptionsManager::SetPP, &SK_OptionsManager::GetPP, "PostProcessEffects"},
-        {"Shadows", &SK_OptionsManager::SetShadows, &SK_OptionsManager::GetShadows, "Shadows"},
+        {"CameraOffset", [](SK_OptionsManager& o, ui::Toggle& c) { o.SetCameraOffset(c); },
+         &SK_OptionsManager::GetCameraOffset, "CameraOffsetAnimation"},
+        {"CameraLookBack", [](SK_OptionsManager& o, ui::Toggle& c) { o.SetCameraLookBack(c); },
+         &SK_OptionsManager::GetCameraLookBack, "CameraLookBackAnimation"},
+        {"PP", [](SK_OptionsManager& o, ui::Toggle& c) { o.SetPP(c); }, &SK_OptionsManager::GetPP,
+         "PostProcessEffects"},
+        {"Shadows", [](SK_OptionsManager& o, ui::Toggle& c) { o.SetShadows(c); }, &SK_OptionsManager::GetShadows,
+         "Shadows"},
     };
     for (const Case& c : cases) {
         for (bool on : {true, false}) {
@@ -230,7 +232,7 @@ TEST_F(OptionsPanelTest, SwitchesStoreOneOrZeroAndSendTheirStatus) {
             toggle.SetIsOnWithoutNotify(on);
             services::CloudClient::Default().Reset();
             changes = 0;
-            (options.*c.setter)(toggle);
+            c.setter(options, toggle);
             EXPECT_EQ(prefs::Prefs::GetInt(c.key, -1), on ? 1 : 0);
             EXPECT_EQ(c.read(), on);
             EXPECT_EQ(changes, 1);
