@@ -15,7 +15,6 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
-#include "platform/engine/Mathf.h"
 #include "platform/engine/Random.h"
 #include "platform/engine/SceneLoad.h"
 #include "platform/engine/Time.h"

@@ -14,7 +14,8 @@ namespace game {
 //     TopBar: Coins, PlayerName
 //     WelcomeMenu: NameField, ConfirmButton                     (first start: no name or no sign-in)
 //     MainMenu: PreviousButton, NextButton, Price, BuyButton, SelectButton, SelectedButton,
-//               LockedImage/WatchAdButton, ModCarPanel/GarageButton, Stats/<eight bars>, DragArea,
+//               LockedImage/WatchAdButton, ModCarPanel/GarageButton, Stats/{Engine, Handling, Brake, Speed, EngineMax,
+//               HandlingMax, BrakeMax, SpeedMax}, DragArea,
 //               PlayButton, ShopButton, OptionsButton, LeaderboardButton, CreditsButton, QuitButton
 //     GarageMenu: the garage (see MenuGaragePanels.h), Back
 //     PlayModeMenu: OfflineButton, OnlineButton, BackButton
@@ -36,7 +37,6 @@ public:
     static constexpr std::string_view kCanvas = "Main Menu Canvas";
     static constexpr const char* kLeaderboardRowTemplate = "UI/Leaderboard Item";
     static constexpr const char* kDesertPlaza = "Desert Plaza"; // the gameplay scene's level button
-
 
     static void Build(engine::Scene& scene);
     // Registers the scene at the main menu's build index under the main menu's address, where the
