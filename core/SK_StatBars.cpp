@@ -34,9 +34,9 @@ float SK_StatBars::Ease(float value, std::optional<float> target, float deltaSec
 SK_StatBars::Targets SK_StatBars::Of(const carkit::CarController* car) {
     Targets targets;
     if (!car) return targets;
-    // The car kit keeps engine, traction helper, brakes and differential on every car controller.
+    // The car kit keeps engine, tyres, brakes and differential on every car controller.
     targets.engine = Clamp01(car->carEngine.maxEngineTorque / kTorqueScale);
-    targets.handling = Clamp01(car->steeringHelperStrength / kHandlingScale);
+    targets.handling = Clamp01(carkit::HandlingUpgrade::SidewaysGripOf(*car) / kHandlingScale);
     targets.brake = Clamp01(car->maxBrakeTorque / kBrakeScale);
     targets.speed = SpeedTarget(car->differential.finalDriveRatio);
 

@@ -13,7 +13,7 @@ public:
     SK_StatBars() = delete;
 
     static constexpr float kTorqueScale = 800.0f;     // N·m for a full engine bar
-    static constexpr float kHandlingScale = 0.6f;     // traction helper strength for a full handling bar
+    static constexpr float kHandlingScale = 2.0f;     // tyres' sideways grip (stiffness) for a full handling bar
     static constexpr float kBrakeScale = 6000.0f;     // N·m for a full brake bar
     static constexpr float kSlowestRatio = 6.0f;      // final drive ratio of an empty speed bar
     static constexpr float kRatioSpan = 3.0f;         // ratios from there to a full bar

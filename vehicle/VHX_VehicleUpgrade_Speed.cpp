@@ -34,6 +34,24 @@ void VHX_VehicleUpgrade_Speed::UpdateStats() {
     carkit::Differential& differential = car->differential;
     if (defRatio <= 0.0f) defRatio = differential.finalDriveRatio;
     differential.finalDriveRatio = RatioFor(defRatio, efficiency, Level());
+    // The limiter and the air, not the gearing, hold a car's top speed. Both give way in
+    // proportion: the limit rises by k = stock ratio / ratio and the drag falls by k³, so the
+    // lower drive force still balances the drag k times faster.
+    if (defMaxSpeed <= 0.0f) defMaxSpeed = car->maxSpeed;
+    if (defDrag < 0.0f) defDrag = car->dragCoefficient;
+    car->maxSpeed = MaxSpeedFor(defMaxSpeed, defRatio, differential.finalDriveRatio);
+    car->dragCoefficient = DragFor(defDrag, defRatio, differential.finalDriveRatio);
+}
+
+float VHX_VehicleUpgrade_Speed::DragFor(float stockDrag, float stockRatio, float ratio) {
+    if (!(ratio > 0.0f) || !(stockRatio > 0.0f)) return stockDrag;
+    const float share = ratio / stockRatio;
+    return stockDrag * share * share * share;
+}
+
+float VHX_VehicleUpgrade_Speed::MaxSpeedFor(float stockMaxSpeed, float stockRatio, float ratio) {
+    if (!(ratio > 0.0f) || !(stockRatio > 0.0f)) return stockMaxSpeed;
+    return stockMaxSpeed * stockRatio / ratio;
 }
 
 void VHX_VehicleUpgrade_Speed::Restore() {
@@ -42,4 +60,6 @@ void VHX_VehicleUpgrade_Speed::Restore() {
     SetLevel(0);
     if (defRatio <= 0.0f) defRatio = car->differential.finalDriveRatio;
     car->differential.finalDriveRatio = defRatio;
+    if (defMaxSpeed > 0.0f) car->maxSpeed = defMaxSpeed;
+    if (defDrag >= 0.0f) car->dragCoefficient = defDrag;
 }

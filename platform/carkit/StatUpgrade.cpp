@@ -1,6 +1,7 @@
 #include "platform/carkit/StatUpgrade.h"
 
 #include "platform/carkit/CarController.h"
+#include "platform/carkit/WheelCollider.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
 
@@ -24,32 +25,50 @@ bool StatUpgrade::CanApply() { return CarOrLog() != nullptr; }
 
 float StatUpgrade::StockValue() const {
     if (defaultValue > 0.0f) return defaultValue;
-    CarController* car = carController();
-    return car ? StatOf(*car) : 0.0f;
+    const CarController* car = carController();
+    return car ? Read(*car) : 0.0f;
 }
 
 void StatUpgrade::UpdateStats() {
     CarController* car = CarOrLog();
     if (!car) return;
-    float& stat = StatOf(*car);
     // The first run takes the stock value; later runs reuse it, so applying again changes nothing.
-    if (defaultValue <= 0.0f) defaultValue = stat;
-    stat = Upgraded(defaultValue, efficiency, Level());
+    if (defaultValue <= 0.0f) defaultValue = Read(*car);
+    Write(*car, Upgraded(defaultValue, efficiency, Level()));
 }
 
 void StatUpgrade::Restore() {
     CarController* car = carController();
     if (!car) return;
     SetLevel(0);
-    float& stat = StatOf(*car);
-    if (defaultValue <= 0.0f) defaultValue = stat;
-    stat = defaultValue;
+    if (defaultValue <= 0.0f) defaultValue = Read(*car);
+    Write(*car, defaultValue);
 }
 
-float& EngineUpgrade::StatOf(CarController& car) const { return car.carEngine.maxEngineTorque; }
+float EngineUpgrade::Read(const CarController& car) const { return car.carEngine.maxEngineTorque; }
+void EngineUpgrade::Write(CarController& car, float value) { car.carEngine.maxEngineTorque = value; }
 
-float& BrakeUpgrade::StatOf(CarController& car) const { return car.maxBrakeTorque; }
+float BrakeUpgrade::Read(const CarController& car) const { return car.maxBrakeTorque; }
+void BrakeUpgrade::Write(CarController& car, float value) { car.maxBrakeTorque = value; }
 
-float& HandlingUpgrade::StatOf(CarController& car) const { return car.steeringHelperStrength; }
+float HandlingUpgrade::SidewaysGripOf(const CarController& car) {
+    const std::vector<WheelCollider*> wheels = car.AllWheels();
+    if (wheels.empty()) return 0.0f;
+    float sum = 0.0f;
+    for (const WheelCollider* wheel : wheels) sum += wheel->sidewaysFriction.stiffness;
+    return sum / static_cast<float>(wheels.size());
+}
+
+void HandlingUpgrade::Write(CarController& car, float value) {
+    if (_stock.empty()) {
+        for (WheelCollider* wheel : car.AllWheels()) _stock.push_back({wheel, wheel->sidewaysFriction.stiffness});
+    }
+    const float stock = defaultValue > 0.0f ? defaultValue : Read(car);
+    if (!(stock > 0.0f) || !std::isfinite(value)) return;
+    const float factor = value / stock;
+    for (const StockWheel& s : _stock) {
+        if (WheelCollider* wheel = s.wheel.Get()) wheel->sidewaysFriction.stiffness = s.sidewaysStiffness * factor;
+    }
+}
 
 } // namespace carkit

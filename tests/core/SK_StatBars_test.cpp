@@ -3,6 +3,7 @@
 #include "core/SK_ShownCar.h"
 #include "platform/carkit/CarController.h"
 #include "platform/carkit/StatUpgrade.h"
+#include "platform/carkit/WheelCollider.h"
 #include "tests/platform/carkit/CarFixture.h"
 #include "vehicle/VHX_Customizer.h"
 #include "vehicle/VHX_VehicleUpgrade_UpgradeManager.h"
@@ -28,7 +29,7 @@ TEST_F(StatBarsTest, SpeedTargetFollowsTheFinalDriveRatio) {
 TEST_F(StatBarsTest, TargetsOfACarNowAndAtFullUpgrade) {
     carkit::CarController& car = MakeCar();
     car.carEngine.maxEngineTorque = 400.0f;
-    car.steeringHelperStrength = 0.3f;
+    for (carkit::WheelCollider* wheel : car.AllWheels()) wheel->sidewaysFriction.stiffness = 1.0f;
     car.maxBrakeTorque = 3000.0f;
     car.differential.finalDriveRatio = 4.5f;
     vehicle::FitVehicleComponents(car.gameObject());

@@ -67,13 +67,17 @@ TEST_F(UpgradeManagerTest, EachLevelRaisesTheStatsFromTheStockValues) {
     CarController& car = *rig.car;
     const float torque = car.carEngine.maxEngineTorque;
     const float brake = car.maxBrakeTorque;
-    const float helper = car.steeringHelperStrength;
+    // Grip differs front to rear; each wheel keeps its share.
+    car.frontAxle.left->sidewaysFriction.stiffness = car.frontAxle.right->sidewaysFriction.stiffness = 1.1f;
+    car.rearAxle.left->sidewaysFriction.stiffness = car.rearAxle.right->sidewaysFriction.stiffness = 0.9f;
     const float ratio = car.differential.finalDriveRatio;
-    EXPECT_FLOAT_EQ(rig.manager->Handling().StockValue(), helper); // before the first run too
+    const float limit = car.maxSpeed;
+    const float drag = car.dragCoefficient;
+    EXPECT_FLOAT_EQ(rig.manager->Handling().StockValue(), 1.0f); // the mean grip, before the first run too
     rig.manager->Initialize();
 
-    // Default efficiency 1.2: each level adds 4 % of the stock engine, brake and handling values
-    // and takes 1.6 % off the final drive.
+    // Default efficiency 1.2: each level adds 4 % of the stock engine, brake and grip values and
+    // takes 1.6 % off the final drive, with the speed limit up and the drag down in proportion.
     for (int level = 0; level <= 5; ++level) {
         SCOPED_TRACE(level);
         if (level > 0) {
@@ -85,8 +89,12 @@ TEST_F(UpgradeManagerTest, EachLevelRaisesTheStatsFromTheStockValues) {
         const float up = 1.0f + 0.04f * static_cast<float>(level);
         EXPECT_NEAR(car.carEngine.maxEngineTorque, torque * up, 1e-3f);
         EXPECT_NEAR(car.maxBrakeTorque, brake * up, 1e-2f);
-        EXPECT_NEAR(car.steeringHelperStrength, helper * up, 1e-5f);
-        EXPECT_NEAR(car.differential.finalDriveRatio, ratio * (1.0f - 0.016f * static_cast<float>(level)), 1e-5f);
+        EXPECT_NEAR(car.frontAxle.left->sidewaysFriction.stiffness, 1.1f * up, 1e-5f);
+        EXPECT_NEAR(car.rearAxle.right->sidewaysFriction.stiffness, 0.9f * up, 1e-5f);
+        const float share = 1.0f - 0.016f * static_cast<float>(level);
+        EXPECT_NEAR(car.differential.finalDriveRatio, ratio * share, 1e-5f);
+        EXPECT_NEAR(car.maxSpeed, limit / share, 1e-2f);
+        EXPECT_NEAR(car.dragCoefficient, drag * share * share * share, 1e-5f);
         EXPECT_EQ(rig.manager->EngineLevel(), level);
         EXPECT_EQ(rig.manager->BrakeLevel(), level);
         EXPECT_EQ(rig.manager->HandlingLevel(), level);
@@ -102,8 +110,11 @@ TEST_F(UpgradeManagerTest, EachLevelRaisesTheStatsFromTheStockValues) {
     rig.manager->Restore();
     EXPECT_FLOAT_EQ(car.carEngine.maxEngineTorque, torque);
     EXPECT_FLOAT_EQ(car.maxBrakeTorque, brake);
-    EXPECT_FLOAT_EQ(car.steeringHelperStrength, helper);
+    EXPECT_FLOAT_EQ(car.frontAxle.left->sidewaysFriction.stiffness, 1.1f);
+    EXPECT_FLOAT_EQ(car.rearAxle.right->sidewaysFriction.stiffness, 0.9f);
     EXPECT_FLOAT_EQ(car.differential.finalDriveRatio, ratio);
+    EXPECT_FLOAT_EQ(car.maxSpeed, limit);
+    EXPECT_FLOAT_EQ(car.dragCoefficient, drag);
     EXPECT_EQ(rig.manager->EngineLevel(), 0);
     EXPECT_EQ(rig.manager->SpeedLevel(), 0);
 }
