@@ -111,12 +111,6 @@ TEST_P(CarUpgradeTest, AtLevelFiveTheHandlingUpgradeGripsMore) {
     EXPECT_GT(upgraded, stock * 1.05f);
 }
 
-INSTANTIATE_TEST_SUITE_P(Catalogue, CarUpgradeTest, ::testing::Values("Sandviper", "Dune Runner", "Mirage GT"),
-                         [](const ::testing::TestParamInfo<std::string>& info) {
-                             std::string name;
-                             for (char c : info.param)
-                                 if (c != ' ') name.push_back(c);
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Catalogue, CarUpgradeTest, game_testing::CatalogueCars(), game_testing::CarTestName);
 
 } // namespace

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <string>
 
 namespace game_testing {
 
@@ -56,6 +57,15 @@ protected:
 
     std::unique_ptr<physics::PhysicsWorld> world;
 };
+
+// The catalogue's car models, for tests run once per car, named without their spaces.
+inline auto CatalogueCars() { return ::testing::Values("Sandviper", "Dune Runner", "Mirage GT"); }
+inline std::string CarTestName(const ::testing::TestParamInfo<std::string>& info) {
+    std::string name;
+    for (char c : info.param)
+        if (c != ' ') name.push_back(c);
+    return name;
+}
 
 // A car's inputs set by hand.
 struct HeldInputs final : carkit::VehicleInputProvider {

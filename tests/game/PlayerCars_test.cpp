@@ -113,12 +113,6 @@ TEST_P(PlayerCarTemplateTest, InstantiatesAsAPlayerCarAndDrivesPastFortyKmh) {
     EXPECT_EQ(scorer->totalDriftPoints, 0.0f);
 }
 
-INSTANTIATE_TEST_SUITE_P(Catalogue, PlayerCarTemplateTest, ::testing::Values("Sandviper", "Dune Runner", "Mirage GT"),
-                         [](const ::testing::TestParamInfo<std::string>& info) {
-                             std::string name;
-                             for (char c : info.param)
-                                 if (c != ' ') name.push_back(c);
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Catalogue, PlayerCarTemplateTest, game_testing::CatalogueCars(), game_testing::CarTestName);
 
 } // namespace
