@@ -2,6 +2,7 @@
 
 #include "core/SK_API.h"
 #include "core/SK_Numbers.h"
+#include "core/SK_OptionsManager.h"
 #include "core/SK_PlayerCars.h"
 #include "core/SK_PlayerManager.h"
 #include "core/SK_Settings.h"
@@ -82,7 +83,7 @@ engine::Routine SK_GameplayManager::SceneStart() {
     if (!offlineMode) StartRoutine(ConnectionCheck());
 
     selectedPlayerCarIndex = SK_API::GetVehicle();
-    audio::AudioListener::SetVolume(prefs::Prefs::GetFloat("MasterVolume", settings.defaultAudioVolume));
+    audio::AudioListener::SetVolume(SK_OptionsManager::GetMasterVolume());
     currentTimer = 0.0f;
 
     co_await engine::WaitForSeconds(1.0f);

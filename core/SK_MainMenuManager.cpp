@@ -3,6 +3,7 @@
 #include "core/SK_API.h"
 #include "core/SK_ModHandler.h"
 #include "core/SK_Numbers.h"
+#include "core/SK_OptionsManager.h"
 #include "core/SK_PlayerCars.h"
 #include "core/SK_PlayerManager.h"
 #include "core/SK_Settings.h"
@@ -39,7 +40,6 @@
 
 namespace {
 
-constexpr const char* kMasterVolume = "MasterVolume";
 constexpr const char* kSelectedLevelIndex = "SelectedLevelIndex";
 
 void LogEvent(std::string_view name, std::string_view parameter, std::string_view value) {
@@ -81,7 +81,7 @@ void SK_MainMenuManager::OnCreated() {
     const SK_Settings& settings = SK_Settings::Instance();
     engine::Time::SetTimeScale(settings.timeScale);
     audio::AudioListener::SetPause(false);
-    audio::AudioListener::SetVolume(prefs::Prefs::GetFloat(kMasterVolume, settings.defaultAudioVolume));
+    audio::AudioListener::SetVolume(SK_OptionsManager::GetMasterVolume());
 
     playerCoins = SK_API::GetCoins();
     playerName = SK_API::GetPlayerName();
