@@ -2,6 +2,9 @@
 // bars, the scene choice and quitting.
 #include "game/MainMenuScene.h"
 
+#include "apps/dunesprint-web/PlayerStore.h"
+#include "apps/dunesprint-web/WebServiceStandIn.h"
+
 #include "core/SK_API.h"
 #include "core/SK_MainMenuManager.h"
 #include "core/SK_PlayerCars.h"
@@ -17,6 +20,8 @@
 #include "platform/ui/InputField.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/UiDriver.h"
+#include "platform/web/WebClient.h"
+#include "platform/web/WebSystem.h"
 #include "shell/FirebaseManager.h"
 #include "shell/UserPrefsManager.h"
 #include "shell/WebServiceClient.h"
@@ -25,7 +30,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <memory>
 #include <string>
+#include <utility>
+
+#include <unistd.h>
 
 namespace {
 
@@ -37,6 +48,10 @@ bool Showing(const std::string& rest) {
     const engine::GameObject* object = ui::UiDriver::Find(Path(rest));
     return object && object->activeInHierarchy();
 }
+
+class HostScript final : public engine::Script {};
+
+bool SignedInNow() { return !Orvanta::UserPrefsManager::GetString(Orvanta::UserPrefsManager::AUTH_TOKEN).empty(); }
 
 class MainMenuTest : public game_testing::GameTest {
 protected:
@@ -138,6 +153,74 @@ TEST_F(MainMenuSceneTest, ConfirmingTheWelcomeScreenStoresShowsAndReportsTheOneF
     auto named = std::find_if(events.begin(), events.end(), [](const auto& e) { return e.name == "PlayerNameChanged"; });
     ASSERT_NE(named, events.end());
     EXPECT_EQ(named->parameterValue, "Sam_1234");
+}
+
+// The welcome screen against the web service stand-in: what the service is told is what is stored.
+class WelcomeAtTheServiceTest : public MainMenuTest {
+protected:
+    WelcomeAtTheServiceTest() {
+        char pattern[] = "/tmp/ds-menu-web-XXXXXX";
+        if (::mkdtemp(pattern) == nullptr) ADD_FAILURE() << "mkdtemp failed";
+        dir = pattern;
+        webservice::StandInOptions options;
+        options.databasePath = (dir / "web.sqlite").string();
+        service = std::make_unique<webservice::WebServiceStandIn>(options);
+        EXPECT_TRUE(service->Start().ok);
+        Orvanta::WebServiceClient::SetBaseUrl("http://127.0.0.1:" + std::to_string(service->Port()));
+        engine->AddSystem(webSystem);
+    }
+    ~WelcomeAtTheServiceTest() override {
+        engine->RemoveSystem(webSystem);
+        service.reset();
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+    }
+    bool PumpUntil(const std::function<bool()>& done) {
+        for (int i = 0; i < 500 && !done(); ++i) {
+            web::WebClient::Default().WaitForActivity(10);
+            Frames(1);
+        }
+        return done();
+    }
+    // The name the service holds for this device.
+    std::string NameAtTheService() {
+        const std::string token = Orvanta::UserPrefsManager::GetString(Orvanta::UserPrefsManager::AUTH_TOKEN);
+        service->Stop();
+        std::string error;
+        auto players = webservice::PlayerStore::Open((dir / "web.sqlite").string(), error);
+        if (!players || token.rfind("bearer ", 0) != 0) return "<no player>";
+        auto player = players->FindPlayer(token.substr(7));
+        if (!player || !players->AddPoints(*player, 1)) return "<no player>";
+        auto board = players->Leaderboard(*player, 10);
+        if (board)
+            for (const auto& entry : *board)
+                if (entry.isMine) return entry.name;
+        return "<not listed>";
+    }
+
+    std::filesystem::path dir;
+    std::unique_ptr<webservice::WebServiceStandIn> service;
+    web::WebSystem webSystem;
+};
+
+TEST_F(WelcomeAtTheServiceTest, TheServiceGetsExactlyTheStoredName) {
+    for (const auto& [typed, final] : {std::pair{"  abc ", "abc_1234"}, std::pair{"", "Player_5346"},
+                                       std::pair{"Layla Haddad", "Layla Haddad"}}) {
+        SCOPED_TRACE(typed);
+        auto& host = engine->CreateObject("Sign-in").AddComponent<HostScript>();
+        host.StartRoutine(Orvanta::WebServiceClient::Authenticate("device-7"));
+        ASSERT_TRUE(PumpUntil([] { return web::WebClient::Default().InFlight() == 0 && SignedInNow(); }));
+        LoadMenu();
+        ASSERT_TRUE(ui::UiDriver::Type(Path("WelcomeMenu/NameField"), typed));
+        ASSERT_TRUE(ui::UiDriver::Click(Path("WelcomeMenu/ConfirmButton")));
+        ASSERT_TRUE(PumpUntil([] { return web::WebClient::Default().InFlight() == 0; }));
+        Frames(2);
+        EXPECT_EQ(SK_API::GetPlayerName(), final);
+        EXPECT_EQ(NameAtTheService(), final);
+        ASSERT_TRUE(service->Start().ok);
+        Orvanta::WebServiceClient::SetBaseUrl("http://127.0.0.1:" + std::to_string(service->Port()));
+        prefs::Prefs::DeleteAll();
+    }
 }
 
 TEST_F(MainMenuSceneTest, NoScreenOpensWhileTheWelcomeScreenHasAnEmptyName) {
