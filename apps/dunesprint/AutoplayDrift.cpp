@@ -334,6 +334,10 @@ engine::Routine DriftPlayer::Play() {
     ReadDamage();
 
     // Leaving from the paused race's options, as a player does.
+    // What the HUD counts is what the profile was given.
+    if (RaceOn())
+        Say(fmt::format("the HUD shows {} coins; the profile got {} for this race's drifts",
+                        ui::UiDriver::TextOf("HUD Canvas/GamePlayPanel/CurrentCoins"), report->coinsBanked));
     const int coinsBeforeQuit = SK_API::GetCoins();
     if (RaceOn() && ui::UiDriver::Click(kPauseButton) && ui::UiDriver::Click(kQuitButton)) {
         // The coins the crash left pending are credited on the way out.
