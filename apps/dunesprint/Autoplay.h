@@ -17,6 +17,7 @@ struct AutoplayReport {
     virtual json::Value Summary() const = 0;
 
     std::vector<std::string> problems; // steps that did not go as planned
+    std::string gaveUp;                // why the run ended before its end (the process then fails)
 };
 
 // The scripted player of the headless game: one scenario per run, started from the first scene, that

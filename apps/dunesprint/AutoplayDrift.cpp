@@ -186,6 +186,11 @@ public:
 protected:
     engine::Routine Play() override;
     void OnDestroyed() override;
+    // A banked drift is told once the frame is through: the profile has credited it by then.
+    void OnAfterFrame() override {
+        for (const auto& line : _bankedLines) Say(line);
+        _bankedLines.clear();
+    }
 
 private:
     // Frames until `done` holds, the race ends or `maxSeconds` of frames pass (then _timedOut is set).
@@ -222,6 +227,7 @@ private:
     int _raceFrames = 0;
     bool _timedOut = false;
     bool _wallHit = false; // the car hit a wall since the flag was last cleared
+    std::vector<std::string> _bankedLines;
 };
 
 void DriftPlayer::OnDestroyed() {
@@ -287,8 +293,8 @@ void DriftPlayer::OnBanked(SK_PlayerManager& player) {
     report->pointsBanked += points;
     report->coinsBanked += coins;
     report->maxMultiplier = std::max(report->maxMultiplier, player.currentMP);
-    Say(fmt::format("drift {} banked: {} points, {} coins, multiplier {}", report->driftsBanked, points, coins,
-                    player.currentMP));
+    _bankedLines.push_back(fmt::format("drift {} banked: {} points, {} coins, multiplier {}", report->driftsBanked,
+                                       points, coins, player.currentMP));
 }
 
 engine::Routine DriftPlayer::Play() {
@@ -296,13 +302,14 @@ engine::Routine DriftPlayer::Play() {
     co_await WaitForMainMenuSignedIn();
     const bool firstStart = Showing(MenuPath("WelcomeMenu"));
     if (!PassWelcomeScreen(kPlayerName) || !ChooseOfflineRace(firstStart)) {
-        engine::Engine::Get().RequestQuit();
+        GiveUp(fmt::format("could not choose an offline race through the menu (the car catalogue holds {} cars)",
+                           SK_PlayerCars::Instance().Count()));
         co_return;
     }
     auto inPhase = [] { return engine::Time::frameCount() % kFramePhase == kFramePhase - 1; };
-    co_await Wait(inPhase);
+    co_await Wait(inPhase, "the frame phase");
     if (!ClickMenu(std::string("SceneSelectMenu/Levels/") + game::MainMenuScene::kDesertPlaza)) {
-        engine::Engine::Get().RequestQuit();
+        GiveUp("could not choose the level");
         co_return;
     }
 
@@ -310,12 +317,11 @@ engine::Routine DriftPlayer::Play() {
         const SK_GameplayManager* manager = SK_GameplayManager::Instance();
         return manager && manager->raceStarted && manager->currentPlayerCar;
     };
-    co_await Wait(racing);
+    co_await Wait(racing, "the race to start with the player's car");
     _scorer = SK_GameplayManager::Instance()->currentPlayerCar;
     _car = _scorer->CarController();
     if (!_car) {
-        Problem("the spawned car has no car controller");
-        engine::Engine::Get().RequestQuit();
+        GiveUp("the spawned car has no car controller");
         co_return;
     }
     report->car = _car->gameObject().name();
@@ -346,7 +352,7 @@ engine::Routine DriftPlayer::Play() {
             Say(fmt::format("{} coins kept after the crash credited", kept));
         }
         std::function<bool()> atMenu = AtMainMenu;
-        co_await Wait(atMenu);
+        co_await Wait(atMenu, "the main menu after leaving the race");
         report->quit = true;
         Say("back in the main menu");
     } else {

@@ -5,21 +5,17 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/Time.h"
 #include "platform/prefs/Prefs.h"
 #include "platform/ui/UiDriver.h"
 #include "platform/web/WebClient.h"
 #include "shell/AddressablesManager.h"
 #include "shell/UserPrefsManager.h"
 
-#include <chrono>
+#include <fmt/format.h>
 
 namespace app {
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-// How long (wall clock) the player gives the web service before going on without it.
-constexpr auto kServicePatience = std::chrono::seconds(10);
 
 } // namespace
 
@@ -37,32 +33,51 @@ json::Value StoredJson(const std::string& key) {
     return nullptr;
 }
 
-engine::RoutineAwaiter AutoplayDriver::Wait(std::function<bool()> done) { return engine::WaitUntil(std::move(done)); }
+engine::RoutineAwaiter AutoplayDriver::Wait(std::function<bool()> done, std::string what, float limitSeconds) {
+    const double giveUp = engine::Time::unscaledTimeAsDouble() + limitSeconds;
+    return engine::WaitUntil([this, giveUp, limitSeconds, what = std::move(what), done = std::move(done)] {
+        if (done()) return true;
+        if (engine::Time::unscaledTimeAsDouble() > giveUp)
+            GiveUp(fmt::format("gave up waiting for {} after {:g} s of game time", what, limitSeconds));
+        // A run that gave up waits here while the engine quits.
+        return false;
+    });
+}
 
 engine::RoutineAwaiter AutoplayDriver::WaitForService(std::function<bool()> done) {
-    const Clock::time_point giveUp = Clock::now() + kServicePatience;
-    return Wait([giveUp, done = std::move(done)] { return done() || Clock::now() > giveUp; });
+    const double giveUp = engine::Time::unscaledTimeAsDouble() + kServicePatienceSeconds;
+    return engine::WaitUntil(
+        [giveUp, done = std::move(done)] { return done() || engine::Time::unscaledTimeAsDouble() > giveUp; });
 }
 
 engine::RoutineAwaiter AutoplayDriver::WaitForMainMenuSignedIn() {
     struct Progress {
         bool atMenu = false;
-        Clock::time_point giveUp;
+        double giveUp = 0.0; // game time
         int idleFrames = 0;
     };
     auto progress = std::make_shared<Progress>();
-    return Wait([this, progress] {
+    auto signedIn = [this, progress] {
         Progress& p = *progress;
         if (!p.atMenu) {
             p.atMenu = AtMainMenu();
-            p.giveUp = Clock::now() + kServicePatience;
+            p.giveUp = engine::Time::unscaledTimeAsDouble() + kServicePatienceSeconds;
             return false;
         }
         p.idleFrames = web::WebClient::Default().InFlight() == 0 ? p.idleFrames + 1 : 0;
-        if (!SignedIn() && p.idleFrames <= 3 && Clock::now() <= p.giveUp) return false;
+        if (!SignedIn() && p.idleFrames <= 3 && engine::Time::unscaledTimeAsDouble() <= p.giveUp) return false;
         if (!SignedIn()) Problem("not signed in to the web service; the points will not register");
         return true;
-    });
+    };
+    return Wait(std::move(signedIn), "the main menu", kStepLimitSeconds + kServicePatienceSeconds);
+}
+
+void AutoplayDriver::GiveUp(std::string why) {
+    if (!Report()->gaveUp.empty()) return;
+    engine::Log::Error("Autoplay: " + why);
+    Report()->gaveUp = why;
+    Report()->problems.push_back(std::move(why));
+    engine::Engine::Get().RequestQuit();
 }
 
 bool AutoplayDriver::Click(std::string_view path) {

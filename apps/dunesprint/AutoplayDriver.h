@@ -27,10 +27,14 @@ protected:
     virtual engine::Routine Play() = 0;
 
     // The waits are plain awaitables (co_await Wait(...)), so that they resume in the frame their
-    // condition holds, as a nested routine would not.
-    // Frames until `done` holds.
-    engine::RoutineAwaiter Wait(std::function<bool()> done);
-    // Frames until `done` holds or the web service has had its chance (wall clock).
+    // condition holds, as a nested routine would not. Every wait is counted in game time (unscaled: a time
+    // scale of 0 stops no wait), so a run never depends on how fast the machine or the service is.
+    static constexpr float kStepLimitSeconds = 30.0f;       // for a scene, a panel, a spawned car
+    static constexpr float kServicePatienceSeconds = 60.0f; // for the web service, before going on without it
+    // Frames until `done` holds. Past `limitSeconds` the run gives up waiting for `what` (see GiveUp).
+    engine::RoutineAwaiter Wait(std::function<bool()> done, std::string what = "the next step",
+                                float limitSeconds = kStepLimitSeconds);
+    // Frames until `done` holds or the web service has had its chance.
     engine::RoutineAwaiter WaitForService(std::function<bool()> done);
     // The main menu, once the sign-in is through (its answer is read a frame or two after its transfer
     // ends) or the service has had its chance; not being signed in then is a problem of the run.
@@ -53,6 +57,8 @@ protected:
     bool ShowCar(std::string_view car);
 
     void Problem(std::string what);
+    // Ends the run as failed: an error in the log, a problem in the summary, a non-zero exit.
+    void GiveUp(std::string why);
     void Say(const std::string& line) const;
 };
 

@@ -170,7 +170,7 @@ engine::Routine GaragePlayer::WatchAnAdForCoins() {
     if (!ClickMenu("StoreMenu/RewardedAdPanel/WatchAdButton")) co_return;
     int frames = 0;
     auto paid = [this, before, &frames] { return Coins() != before || ++frames > kAdFrames; };
-    co_await Wait(paid);
+    co_await Wait(paid, "the rewarded ad");
     if (Coins() == before) Problem("the rewarded ad brought no coins");
     co_await EndStep("rewarded ad");
     (void)ClickMenu("StoreMenu/BackButton");

@@ -137,6 +137,7 @@ int GameApp::Run() {
 
     // Saved before anything else at exit can fail.
     int status = prefs::Prefs::Save() ? 0 : 1;
+    if (autoplay && !autoplay->gaveUp.empty()) status = 3;
     if (autoplay && _options.summary) {
         std::fputs((Autoplay::SummaryJson(*autoplay) + "\n").c_str(), stdout);
         std::fflush(stdout);

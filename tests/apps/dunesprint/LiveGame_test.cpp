@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <functional>
 #include <cstdio>
 #include <filesystem>
@@ -127,6 +128,43 @@ TEST_F(LiveGameTest, ALoadoutNestedTooDeepCostsNothingOfTheRun) {
     EXPECT_EQ(game->Wait(), 0) << LogText();
     EXPECT_NE(last.find("\"coins\":"), std::string::npos) << last;
     EXPECT_GE(StoredCoins(), kSeededCoins + banked);
+}
+
+// Every wait of the scripted player has a limit in game time: a race that cannot start ends the run with
+// an error and a failed exit instead of a game spinning for ever.
+TEST_F(LiveGameTest, ARaceThatCannotStartEndsTheScriptedRunWithAnError) {
+    namespace fs = std::filesystem;
+    const fs::path shipped = fs::path(std::getenv("DS_SOURCE_DIR")) / "game" / "assets";
+    struct Case {
+        const char* name;
+        const char* file;      // the asset changed
+        const char* contents;  // nullptr: the file is missing
+    };
+    const Case cases[] = {
+        {"no catalogue", "SK_PlayerCars.json", nullptr},
+        {"an empty catalogue", "SK_PlayerCars.json", R"({"playerCars":[]})"},
+        {"an unknown car", "SK_PlayerCars.json", R"({"playerCars":[{"car":"Player Cars/No Such Car","price":0}]})"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path assets = dir / "assets";
+        fs::remove_all(assets);
+        fs::copy(shipped, assets);
+        if (c.contents) {
+            std::ofstream(assets / c.file) << c.contents;
+        } else {
+            fs::remove(assets / c.file);
+        }
+        ::setenv("DUNESPRINT_ASSETS", assets.c_str(), 1);
+        SeedStore(kSeededCoins);
+        auto game = StartDrift();
+        const int status = game->Wait(std::chrono::seconds(60));
+        ::unsetenv("DUNESPRINT_ASSETS");
+        EXPECT_NE(status, 0);
+        EXPECT_NE(status, -1) << "still running after a minute";
+        EXPECT_NE(LogText().find("[error] Autoplay: "), std::string::npos) << LogText();
+        EXPECT_EQ(StoredCoins(), kSeededCoins);
+    }
 }
 
 } // namespace
