@@ -92,15 +92,18 @@ void SK_NicknameText3D::OnFrame() {
     if (_following) {
         // Kept current: a nickname that arrives late (or changes) still shows.
         const SK_PlayerManager* source = Source();
-        if (!source || IsOwnedHere(*source))
-            Clean();
-        else if (label->text() != Shown(source->nickName))
-            SetNick(source->nickName);
+        if (!source || IsOwnedHere(*source)) {
+            if (!_shownName.empty() || !label->text().empty()) Clean();
+            _shownName.clear();
+        } else if (source->nickName != _shownName || label->text().empty() != _shownName.empty()) {
+            _shownName = source->nickName;
+            SetNick(_shownName);
+        }
     }
     engine::Transform& at = label->transform();
     at.SetLocalPosition({});
     at.SetLocalRotation(engine::Quaternion::identity());
     at.SetPosition(at.position() + engine::Vector3::up() * defLocation.y);
-    if (render::Camera* camera = render::Camera::main())
+    if (render::Camera* camera = render::Camera::main(_camera))
         at.SetRotation(engine::Quaternion::LookRotation(camera->transform().forward()));
 }

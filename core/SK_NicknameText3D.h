@@ -3,6 +3,7 @@
 #include "platform/engine/Routine.h"
 #include "platform/engine/Script.h"
 #include "platform/engine/Vector3.h"
+#include "platform/render/Camera.h"
 #include "platform/ui/Text.h"
 
 #include <string>
@@ -40,6 +41,8 @@ private:
     static bool IsOwnedHere(const SK_PlayerManager& scorer);
 
     engine::Ref<SK_PlayerManager> playerManager;
+    engine::Ref<render::Camera> _camera; // the main camera, looked up again only once it is not
+    std::string _shownName;              // the nickname the label was last set from
     engine::Vector3 defLocation;
     bool _following = false; // the first half second is over
 };

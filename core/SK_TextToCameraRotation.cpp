@@ -4,5 +4,5 @@
 #include "platform/render/Camera.h"
 
 void SK_TextToCameraRotation::OnFrame() {
-    if (render::Camera* camera = render::Camera::main()) transform().SetRotation(camera->transform().rotation());
+    if (render::Camera* camera = render::Camera::main(_camera)) transform().SetRotation(camera->transform().rotation());
 }

@@ -7,6 +7,7 @@
 #include "core/SK_MainMenuManager.h"
 #include "core/SK_QualitySettingsApplier.h"
 #include "core/SK_ShowroomCamera.h"
+#include "core/SK_UIKeyEnter.h"
 #include "core/SK_UIMobileDrag.h"
 #include "core/SK_UI_StoreItemButton.h"
 #include "game/GameScenes.h"
@@ -92,7 +93,9 @@ void BuildWelcome(GameObject& canvas, SK_MainMenuManager& menu) {
     auto& input = field.AddComponent<ui::InputField>();
     input.SetCharacterLimit(SK_MainMenuManager::kMaxPlayerNameUnits);
     menu.playerNameInputField = &input;
-    UiBuild::Button("ConfirmButton", welcome, "Let's drive", MenuCall(menu, [](SK_MainMenuManager& m) { m.SetPlayerName(); }));
+    UiBuild::Button("ConfirmButton", welcome, "Let's drive", MenuCall(menu, [](SK_MainMenuManager& m) { m.SetPlayerName(); }))
+        .gameObject()
+        .AddComponent<SK_UIKeyEnter>(); // enter confirms the name
 }
 
 void BuildStatBars(GameObject& showroom, SK_MainMenuManager& menu) {

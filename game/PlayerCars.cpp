@@ -1,5 +1,6 @@
 #include "game/PlayerCars.h"
 
+#include "core/SK_NicknameText3D.h"
 #include "core/SK_PlayerCars.h"
 #include "core/SK_PlayerManager.h"
 #include "game/CarBodyMeshes.h"
@@ -124,6 +125,7 @@ void PlayerCars::FitCarComponents(engine::GameObject& car, const PlayerCarModel&
     engine::GameObject::Create("Particles", &car.transform()).AddComponent<carkit::VehicleParticles>();
     engine::GameObject::Create("LOD", &car.transform()).AddComponent<VHX_Lod>();
     car.AddComponent<StoredCarDamage>();
+    car.AddComponent<SK_NicknameText3D>(); // the driver's name, seen by the other players
     if (engine::Transform* addons = car.transform().Find("Addons"))
         engine::GameObject::Create("Fuel Tank", addons).AddComponent<VHX_FuelTank>();
     if (const VHX_GroundMaterials* grounds = VHX_GroundMaterials::Instance())

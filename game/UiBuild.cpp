@@ -1,6 +1,7 @@
 #include "game/UiBuild.h"
 
 #include "core/SK_UISliderTextReader.h"
+#include "core/SK_UI_ButtonTextHighlighter.h"
 #include "platform/engine/GameObject.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
@@ -33,6 +34,7 @@ ui::Button& UiBuild::Button(const std::string& name, engine::GameObject& parent,
     object.AddComponent<ui::Image>();
     auto& button = object.AddComponent<ui::Button>();
     Label("Text", object, std::move(caption));
+    object.AddComponent<SK_UI_ButtonTextHighlighter>();
     if (onClick) button.onClick.AddListener(std::move(onClick));
     return button;
 }

@@ -26,6 +26,7 @@ public:
 
     static engine::GameObject& Node(const std::string& name, engine::GameObject& parent, bool active = true);
     static ui::Text& Label(const std::string& name, engine::GameObject& parent, std::string text, int fontSize = 28);
+    // A button with its caption on the child "Text", highlighted while the pointer is over it.
     static ui::Button& Button(const std::string& name, engine::GameObject& parent, std::string caption,
                               std::function<void()> onClick = {});
     // A toggle with its caption; in `group` when one is given.

@@ -12,4 +12,11 @@ Camera* Camera::main() {
     return nullptr;
 }
 
+Camera* Camera::main(engine::Ref<Camera>& cache) {
+    Camera* cached = cache.Get();
+    if (cached && cached->isActiveAndEnabled() && cached->gameObject().CompareTag(kMainCameraTag)) return cached;
+    cache = main();
+    return cache.Get();
+}
+
 } // namespace render

@@ -1,5 +1,6 @@
 #pragma once
 #include "platform/engine/Behaviour.h"
+#include "platform/engine/Ref.h"
 
 namespace render {
 
@@ -16,6 +17,9 @@ public:
     // Null when the loaded scenes have none; looked up on every call, so a camera made or switched
     // later is found.
     static Camera* main();
+    // The same answer for callers that ask every frame: the camera in `cache` while it still
+    // qualifies (enabled, on an active object, tagged), else a fresh lookup, kept in `cache`.
+    static Camera* main(engine::Ref<Camera>& cache);
 };
 
 } // namespace render

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 using render::Camera;
@@ -35,6 +37,30 @@ TEST_F(CameraTest, MainIsTheFirstEnabledTaggedCameraOnAnActiveObject) {
 
     engine::Engine::DestroyImmediate(&second.gameObject());
     EXPECT_EQ(Camera::main(), nullptr);
+}
+
+TEST_F(CameraTest, ACachedMainCameraIsKeptWhileItQualifiesAndLookedUpAgainOnceNot) {
+    engine::Ref<Camera> cache;
+    EXPECT_EQ(Camera::main(cache), nullptr);
+    Camera& vehicle = MakeCamera("Vehicle", true);
+    Camera& character = MakeCamera("Character", true);
+    EXPECT_EQ(Camera::main(cache), &vehicle);
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+        Camera* expected;
+    } cases[] = {
+        {"unchanged", [] {}, &vehicle},
+        {"switched off", [&] { vehicle.gameObject().SetActive(false); }, &character},
+        {"the first back on keeps the cached one", [&] { vehicle.gameObject().SetActive(true); }, &character},
+        {"untagged", [&] { character.gameObject().SetTag("Untagged"); }, &vehicle},
+        {"destroyed", [&] { engine::Engine::DestroyImmediate(&vehicle.gameObject()); }, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.change();
+        EXPECT_EQ(Camera::main(cache), c.expected);
+    }
 }
 
 } // namespace
