@@ -59,6 +59,16 @@ fs::path WithSuffix(fs::path path, std::string_view suffix) {
 // Every SQLite file starts with a 100-byte header; a shorter one is what is left of a store cut short.
 constexpr off_t kHeaderBytes = 100;
 
+// "file:<path>?immutable=1", the path percent-encoded where a URI would read it otherwise.
+std::string ImmutableUri(const fs::path& path) {
+    std::string uri = "file:";
+    for (unsigned char c : path.string()) {
+        if (c == '%' || c == '?' || c == '#' || c < 0x20 || c >= 0x7f) uri += fmt::format("%{:02X}", c);
+        else uri += static_cast<char>(c);
+    }
+    return uri + "?immutable=1";
+}
+
 class UniqueFd {
 public:
     UniqueFd() = default;
@@ -244,6 +254,19 @@ std::unique_ptr<SqlitePreferenceStore::Connection> SqlitePreferenceStore::Connec
         return nullptr;
     }
     sqlite3_busy_timeout(raw, 250);
+    // A read-only file in a folder that cannot be written has no journal index to share: read it as it
+    // stands (nothing else can be writing it, as we hold its lock).
+    if (c->readOnly && sqlite3_exec(raw, "SELECT count(*) FROM sqlite_schema", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        c->db.reset();
+        raw = nullptr;
+        rc = sqlite3_open_v2(ImmutableUri(path).c_str(), &raw,
+                             SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_NOFOLLOW, nullptr);
+        c->db.reset(raw);
+        if (rc != SQLITE_OK) {
+            c->Fail(rc, "open", error);
+            return nullptr;
+        }
+    }
 
     // Tell whether the file is ours and sound before anything changes it, so a file moved aside keeps its
     // bytes; what a damaged one still holds is read first.

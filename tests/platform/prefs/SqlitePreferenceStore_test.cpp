@@ -326,34 +326,43 @@ TEST_F(SqliteStoreTest, OneStoreHoldsTheFileAtATime) {
     EXPECT_EQ(third->GetInt("Currency"), 20);
 }
 
-// Runs as a user who cannot write the file (root writes any file, so a root run drops to nobody first).
+// Runs as a user who cannot write the file (root writes any file, so a root run drops to nobody first), in
+// a folder it can write and in one it cannot (where SQLite has nowhere to put the journal's index).
 TEST_F(SqliteStoreTest, ReadOnlyStoreIsReadAndSaysProgressCannotBeSaved) {
-    {
-        auto store = Open();
-        store->SetInt("Currency", 321);
-        store->SetString("PlayerName", "Noor");
-    }
-    ASSERT_EQ(::chmod(_file.c_str(), 0400), 0);
     const bool root = ::geteuid() == 0;
-    if (root) {
-        ASSERT_EQ(::chown(_dir.path().c_str(), 65534, 65534), 0);
-        ASSERT_EQ(::chown(_file.c_str(), 65534, 65534), 0);
-    }
-    const std::string before = TempDir::ReadFile(_file);
-    EXPECT_EXIT(
+    const uid_t player = root ? 65534 : ::geteuid();
+    for (bool folderWritable : {true, false}) {
+        SCOPED_TRACE(folderWritable ? "writable folder" : "read-only folder");
+        ASSERT_EQ(::chmod(_dir.path().c_str(), 0755), 0);
+        for (const auto& entry : fs::directory_iterator(_dir.path())) fs::remove(entry.path());
+        if (root) ASSERT_EQ(::chown(_dir.path().c_str(), 0, 0), 0);
         {
-            if (root && (::setgid(65534) != 0 || ::setuid(65534) != 0)) std::_Exit(3);
-            testing_support::LogCapture log;
             auto store = Open();
-            store->SetInt("Currency", 1);
-            const bool saved = store->Save();
-            const bool ok = store->IsReadOnly() && store->GetString("PlayerName") == "Noor" && !saved &&
-                            log.Contains(LogLevel::Error, "progress cannot be saved");
-            std::fputs(log.Dump().c_str(), stderr);
-            std::_Exit(ok ? 0 : 1);
-        },
-        ::testing::ExitedWithCode(0), "");
-    EXPECT_EQ(TempDir::ReadFile(_file), before);
+            store->SetInt("Currency", 321);
+            store->SetString("PlayerName", "Noor");
+        }
+        ASSERT_EQ(::chmod(_file.c_str(), 0400), 0);
+        if (root) ASSERT_EQ(::chown(_file.c_str(), player, player), 0);
+        if (root && folderWritable) ASSERT_EQ(::chown(_dir.path().c_str(), player, player), 0);
+        if (!root && !folderWritable) ASSERT_EQ(::chmod(_dir.path().c_str(), 0555), 0);
+        const std::string before = TempDir::ReadFile(_file);
+        EXPECT_EXIT(
+            {
+                if (root && (::setgid(player) != 0 || ::setuid(player) != 0)) std::_Exit(3);
+                testing_support::LogCapture log;
+                auto store = Open();
+                store->SetInt("Currency", 1);
+                const bool saved = store->Save();
+                const bool ok = store->IsReadOnly() && store->GetString("PlayerName") == "Noor" && !saved &&
+                                log.Contains(LogLevel::Error, "progress cannot be saved");
+                std::fputs(log.Dump().c_str(), stderr);
+                std::_Exit(ok ? 0 : 1);
+            },
+            ::testing::ExitedWithCode(0), "");
+        EXPECT_EQ(TempDir::ReadFile(_file), before);
+        ASSERT_EQ(::chmod(_dir.path().c_str(), 0755), 0);
+        if (root) ASSERT_EQ(::chown(_dir.path().c_str(), 0, 0), 0);
+    }
 }
 
 TEST(SqlitePreferenceStorePath, DefaultIsInTheUsersDataFolder) {
