@@ -75,6 +75,7 @@ TEST_F(PushImageTest, TheDialogLeadsToTheAppsStoreLinkOnlyWhenTheMessageNamesOne
         EXPECT_EQ(shown.link, c.link);
         if (c.dialog) {
             EXPECT_EQ(shown.width, 3);
+            EXPECT_GT(services::AdsClient::Default().bannerHides(), 0);
             EXPECT_TRUE(overlay.canvas->IsPushToImageOpened());
         } else {
             EXPECT_EQ(server.RequestCount(), requestsBefore);  // nothing to show, nothing fetched
@@ -93,6 +94,7 @@ TEST_F(PushImageTest, AFailedOrOversizedDownloadLogsOneErrorAndShowsNothing) {
         const Shown shown = Receive({{"pushToImage", ImageUrl(path)}, {"appID", "com.friend.app"}});
         EXPECT_FALSE(shown.dialog);
         EXPECT_FALSE(overlay.canvas->IsPushToImageOpened());
+        EXPECT_EQ(services::AdsClient::Default().bannerHides(), 0);  // the banner is left alone
         EXPECT_EQ(log.Count("Error downloading image: "), 1) << log.Dump();
     }
 }
