@@ -1,6 +1,7 @@
 #include "core/SK_HudBuilder.h"
 
 #include "core/SK_GameplayManager.h"
+#include "core/SK_HudAnimations.h"
 #include "core/SK_UIAnimator.h"
 #include "core/SK_UICanvasManager.h"
 #include "core/SK_UIFade.h"
@@ -142,6 +143,7 @@ engine::GameObject& BuildGameplayHud(engine::Transform* parent) {
     MakeButton("RestartButton", options, "Restart", HudCall(hud, &SK_UICanvasManager::Restart));
     MakeButton("QuitButton", options, "Quit", HudCall(hud, &SK_UICanvasManager::Quit));
 
+    AddHudAnimations(canvas);
     engine.ResumeActivation();
     return canvas;
 }

@@ -20,6 +20,7 @@ inline constexpr const char* kNetworkPlayerEndScoreTemplate = "UI/SK_UI_NetworkP
 //     GameOverPanel: TotalPoints, TotalAward, TotalDriftDistance, NetworkPlayerEndScores/Content,
 //                    RestartButton, QuitButton
 //     OptionsPanel: Options (the options controls' place), ResumeButton, RestartButton, QuitButton
+//     DamageOverlay: Crack 1 .. Crack 6 (the crack overlay), with the HUD's animations (SK_HudAnimations)
 // The hooks of the new objects run once the whole tree exists.
 engine::GameObject& BuildGameplayHud(engine::Transform* parent = nullptr);
 

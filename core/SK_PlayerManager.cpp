@@ -1,6 +1,7 @@
 #include "core/SK_PlayerManager.h"
 
 #include "core/SK_CreateAudioSource.h"
+#include "platform/audio/ClipLibrary.h"
 #include "core/SK_GameplayManager.h"
 #include "core/SK_Numbers.h"
 #include "core/SK_Settings.h"
@@ -215,7 +216,7 @@ void SK_PlayerManager::PlayCrashSound(engine::GameObject& car, const SK_Settings
     if (clips.empty()) return;
     const std::string& name = clips[static_cast<std::size_t>(engine::Random::Range(0, static_cast<int>(clips.size())))];
     if (name.empty()) return;
-    std::shared_ptr<audio::AudioClip> clip = clipLookup ? clipLookup(name) : audio::AudioClip::Create(name, 0.0f);
+    std::shared_ptr<audio::AudioClip> clip = clipLookup ? clipLookup(name) : audio::ClipLibrary::Get(name);
     if (!clip) return;
     SK_CreateAudioSource::NewAudioSource(car, "Crashed SFX", 0.0f, 0.0f, 0.75f, std::move(clip), false, true, true);
 }

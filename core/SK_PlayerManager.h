@@ -99,8 +99,7 @@ public:
     static bool CrashCounts(const engine::Collision& collision, const SK_Settings& settings);
     // One of the crash clips, drawn uniformly, as "Crashed SFX" on the car; nothing with no clips.
     static void PlayCrashSound(engine::GameObject& car, const SK_Settings& settings);
-    // Turns a clip name of the settings into a clip; null for none. Until the game has a clip
-    // library a clip of that name without length is made.
+    // Turns a clip name of the settings into a clip; null for none. Unset: the game's clip library.
     static inline std::function<std::shared_ptr<audio::AudioClip>(const std::string& name)> clipLookup;
 
     // The stream segment: nickname (string or null), pending points, banked points.

@@ -4,6 +4,7 @@
 #include "game/GameplayScene.h"
 #include "game/MainMenuScene.h"
 #include "game/PlayerCars.h"
+#include "game/SoundAndFeedback.h"
 #include "platform/engine/Engine.h"
 #include "shell/Constants.h"
 #include "shell/FirebaseManager.h"
@@ -19,6 +20,7 @@ void RegisterGameContent() {
     MainMenuScene::Register(engine);
     engine.RegisterScene(GameplaySceneIndex, GameplaySceneName(), GameplayScene::Build);
     PlayerCars::RegisterTemplates(engine);
+    SoundAndFeedback::Register();
     Orvanta::FirebaseManager::SetPushMessageHandler(std::make_shared<Orvanta::PushMessageActions>());
 }
 

@@ -6,6 +6,7 @@
 #include "core/SK_UICanvasManager.h"
 #include "game/Layers.h"
 #include "game/MenuOptionsPanel.h"
+#include "game/SoundAndFeedback.h"
 #include "core/SK_CheckOutOfBounds.h"
 #include "platform/audio/AudioListener.h"
 #include "platform/carkit/VehicleCamera.h"
@@ -229,6 +230,7 @@ void GameplayScene::Build(engine::Scene& /*scene*/) {
     auto& vehicleCanvas = ScreenCanvas("Vehicle Canvas", true);
     auto& characterCanvas = ScreenCanvas("Character Canvas", false);
     core::BuildMessageBanner(); // removes itself when an earlier scene's banner is running
+    SoundAndFeedback::BuildGameplay(vehicleCamera, vehicleCanvas);
 
     auto& managerObject = Group("Gameplay Manager");
     auto& view = managerObject.AddComponent<net::NetworkView>();

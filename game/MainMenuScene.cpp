@@ -11,6 +11,7 @@
 #include "core/SK_UIMobileDrag.h"
 #include "core/SK_UI_StoreItemButton.h"
 #include "game/GameScenes.h"
+#include "game/SoundAndFeedback.h"
 #include "game/Layers.h"
 #include "game/MenuGaragePanels.h"
 #include "game/MenuOptionsPanel.h"
@@ -302,6 +303,7 @@ void MainMenuScene::Build(engine::Scene& /*scene*/) {
     // Every reference is in place before the manager's creation hook builds the showroom.
     engine.SuspendActivation();
     core::BuildMessageBanner(); // removes itself when an earlier scene's banner is running
+    SoundAndFeedback::BuildSoundtrack();
     GameObject& managerObject = GameObject::Create("Main Menu Manager");
     auto& menu = managerObject.AddComponent<SK_MainMenuManager>();
     managerObject.AddComponent<SK_LeaderboardManager>();

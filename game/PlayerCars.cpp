@@ -1,7 +1,9 @@
 #include "game/PlayerCars.h"
 
+#include "core/CarCrashDetector.h"
 #include "core/SK_NicknameText3D.h"
 #include "core/SK_PlayerCars.h"
+#include "core/VehicleFuelController.h"
 #include "core/SK_PlayerManager.h"
 #include "game/CarBodyMeshes.h"
 #include "game/Layers.h"
@@ -128,6 +130,8 @@ void PlayerCars::FitCarComponents(engine::GameObject& car, const PlayerCarModel&
     car.AddComponent<SK_NicknameText3D>(); // the driver's name, seen by the other players
     if (engine::Transform* addons = car.transform().Find("Addons"))
         engine::GameObject::Create("Fuel Tank", addons).AddComponent<VHX_FuelTank>();
+    car.AddComponent<Orvanta::VehicleFuelController>();
+    car.AddComponent<Orvanta::CarCrashDetector>();
     if (const VHX_GroundMaterials* grounds = VHX_GroundMaterials::Instance())
         if (auto* controller = car.GetComponent<carkit::CarController>()) grounds->ApplyTo(*controller);
 }

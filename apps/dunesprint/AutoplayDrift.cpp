@@ -15,6 +15,8 @@
 #include "game/Layers.h"
 #include "game/MainMenuScene.h"
 #include "platform/carkit/CarController.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/carkit/VehicleAddons.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Mathf.h"
@@ -26,11 +28,13 @@
 #include "platform/ui/UiDriver.h"
 #include "shell/WebServiceClient.h"
 #include "vehicle/VHX_Damage.h"
+#include "vehicle/VHX_FuelTank.h"
 
 #include <fmt/format.h>
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <string>
 
 namespace app {
@@ -123,6 +127,8 @@ struct DriftReport final : AutoplayReport {
     bool pausedAndResumed = false;
     bool quit = false;                        // back in the main menu through the HUD's quit button
     DamageSeen damage;                        // the car's damage before leaving
+    std::map<std::string, int> sounds;        // clips started during the run, by name
+    float fuelUsed = 0.0f;                    // fuel the car burnt, in tank units
 
     // The profile's "coins" and "driftPoints", then this run's members, then the driven car's loadout
     // as the store holds it (null when none was stored or it is unreadable).
@@ -146,6 +152,10 @@ struct DriftReport final : AutoplayReport {
         s.damage = damage;
         s.problems = problems;
         json::Value out = json::ToValue(s);
+        json::Value heard = json::Value::object();
+        for (const auto& [clip, count] : sounds) heard[clip] = count;
+        out["sounds"] = std::move(heard);
+        out["fuelUsed"] = fuelUsed;
         out["loadout"] = StoredJson(car);
         return out;
     }
@@ -222,6 +232,7 @@ private:
     std::shared_ptr<AutoplayInputs> _inputs;
     int _bankedId = 0;
     int _collisionId = 0;
+    int _soundId = 0;
     bool _uploadsCounted = false;
     std::function<engine::Routine(int, std::function<void(bool)>)> _previousUpload;
     int _raceFrames = 0;
@@ -233,10 +244,13 @@ private:
 void DriftPlayer::OnDestroyed() {
     SK_PlayerManager::OnDriftScoreAchieved.Unsubscribe(_bankedId);
     carkit::CarController::OnCarCollision.Unsubscribe(_collisionId);
+    audio::AudioSource::clipStarted.Unsubscribe(_soundId);
     if (_uploadsCounted) SK_GameplayManager::seams.uploadPoints = _previousUpload;
 }
 
 void DriftPlayer::Listen() {
+    _soundId = audio::AudioSource::clipStarted.Subscribe(
+        [report = report](const audio::AudioSource&, const audio::AudioClip& clip) { ++report->sounds[clip.name()]; });
     _bankedId = SK_PlayerManager::OnDriftScoreAchieved.Subscribe([this](SK_PlayerManager& p) { OnBanked(p); });
     _collisionId = carkit::CarController::OnCarCollision.Subscribe(
         [this](carkit::CarController& car, const engine::Collision& hit) {
@@ -277,6 +291,11 @@ bool DriftPlayer::ChooseOfflineRace(bool firstStart) {
 DamageSeen DriftPlayer::Damage() const { return DriftPlayerDamage(_car.Get()); }
 
 void DriftPlayer::ReadDamage() {
+    const carkit::VehicleAddons* addons = _car ? _car->addons() : nullptr;
+    if (const VHX_FuelTank* tank = addons ? addons->Get<VHX_FuelTank>() : nullptr) {
+        report->fuelUsed = tank->fuelTankCapacityDefault() - tank->fuelTankCapacity;
+        Say(fmt::format("the tank holds {:.2f} of {:.0f}", tank->fuelTankCapacity, tank->fuelTankCapacityDefault()));
+    }
     report->damage = Damage();
     const DamageSeen& d = report->damage;
     Say(fmt::format("the car is dented: {} vertices out of place by up to {:.3f} m, {} wheels, {} lights and {} parts "

@@ -34,9 +34,14 @@ void AudioSource::Play() {
         return;
     }
     AudioSystem::Instance().Register(*this);
+    const bool resuming = _playing && _paused;
     if (_playing && !_paused) _time = 0.0;
     _playing = true;
     _paused = false;
+    if (!resuming) {
+        const std::shared_ptr<AudioClip> started = _clip;  // a handler may change the clip
+        clipStarted.Raise(*this, *started);
+    }
 }
 
 void AudioSource::Stop() {
@@ -60,7 +65,8 @@ void AudioSource::PlayOneShot(std::shared_ptr<AudioClip> clip, float volumeScale
     }
     AudioSystem::Instance().Register(*this);
     float scale = std::isnan(volumeScale) ? 1.0f : std::max(0.0f, volumeScale);
-    _oneShots.push_back({std::move(clip), scale, 0.0});
+    _oneShots.push_back({clip, scale, 0.0});
+    clipStarted.Raise(*this, *clip);
 }
 
 bool AudioSource::isPlaying() const { return !_paused && (_playing || !_oneShots.empty()); }
@@ -110,7 +116,8 @@ float AudioSource::Attenuation() const {
 float AudioSource::EffectiveVolume() const {
     if (!isPlaying() || PausedByListener() || _mute || !AudioListener::Current()) return 0.0f;
     float master = _ignoreListenerVolume ? 1.0f : AudioListener::volume();
-    return _volume * master * Attenuation();
+    const float bus = _output ? _output->Gain() : 1.0f;
+    return _volume * master * Attenuation() * bus;
 }
 
 void AudioSource::Advance(float scaledDelta, float unscaledDelta) {

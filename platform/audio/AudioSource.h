@@ -1,5 +1,7 @@
 #pragma once
 #include "platform/audio/AudioClip.h"
+#include "platform/audio/AudioMixer.h"
+#include "platform/engine/Event.h"
 #include "platform/engine/Script.h"
 
 #include <memory>
@@ -17,6 +19,9 @@ enum class AudioTime {
 // pitch, and stops at the clip's end unless it loops. Disabling the source stops it.
 class AudioSource final : public engine::Script {
 public:
+    // Raised whenever a clip starts on any source (Play, PlayOneShot): what a player would have heard.
+    static inline engine::Event<const AudioSource&, const AudioClip&> clipStarted;
+
     const std::shared_ptr<AudioClip>& clip() const { return _clip; }
     // A different clip stops the source and rewinds it.
     void SetClip(std::shared_ptr<AudioClip> clip);
@@ -59,6 +64,10 @@ public:
     bool destroyObjectWhenFinished() const { return _destroyObjectWhenFinished; }
     void SetDestroyObjectWhenFinished(bool v) { _destroyObjectWhenFinished = v; }
 
+    // The mixer group the sound goes through (its gain applies); none: straight to the listener.
+    const std::shared_ptr<AudioMixerGroup>& outputAudioMixerGroup() const { return _output; }
+    void SetOutputAudioMixerGroup(std::shared_ptr<AudioMixerGroup> group) { _output = std::move(group); }
+
     // 0 = flat (heard the same everywhere), 1 = fully positional.
     float spatialBlend() const { return _spatialBlend; }
     void SetSpatialBlend(float v);
@@ -72,7 +81,8 @@ public:
     // Distance fall-off towards the current listener, blended by spatialBlend: 1 within
     // minDistance, minDistance / distance up to maxDistance, held beyond. 1 without a listener.
     float Attenuation() const;
-    // How loud the player hears the clip now: volume × listener volume × attenuation, and 0 while
+    // How loud the player hears the clip now: volume × listener volume × attenuation × the output
+    // group's gain, and 0 while
     // nothing plays, when paused (by itself or by the listener), muted, or with no listener.
     // A one-shot adds its own volume scale on top.
     float EffectiveVolume() const;
@@ -94,6 +104,7 @@ private:
     bool PausedByListener() const;
 
     std::shared_ptr<AudioClip> _clip;
+    std::shared_ptr<AudioMixerGroup> _output;
     std::vector<OneShot> _oneShots;
     double _time = 0.0;  // seconds into the clip
     bool _playing = false;

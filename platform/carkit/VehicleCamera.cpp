@@ -2,18 +2,28 @@
 
 #include "platform/carkit/CarController.h"
 #include "platform/carkit/VehicleSceneManager.h"
+#include "platform/engine/Mathf.h"
 
 namespace carkit {
 
-void VehicleCamera::OnAfterFrame() {
+CarController* VehicleCamera::targetCar() const {
     VehicleSceneManager* manager = VehicleSceneManager::Instance();
-    const CarController* car = manager ? manager->activePlayerVehicle() : nullptr;
+    return manager ? manager->activePlayerVehicle() : nullptr;
+}
+
+void VehicleCamera::OnAfterFrame() {
+    const CarController* car = targetCar();
     if (!car) return;
     const engine::Transform& t = car->transform();
-    engine::Vector3 back = t.forward();
-    back.y = 0.0f;
-    back = back.normalized();
-    if (back == engine::Vector3{}) back = engine::Vector3::forward();
+    engine::Vector3 ahead = t.forward();
+    ahead.y = 0.0f;
+    ahead = ahead.normalized();
+    if (ahead == engine::Vector3{}) ahead = engine::Vector3::forward();
+    // Damping keeps part of last frame's heading.
+    const float keep = engine::Mathf::Clamp01(rotationDamping);
+    engine::Vector3 back = _heading == engine::Vector3{} ? ahead : (_heading * keep + ahead * (1.0f - keep)).normalized();
+    if (back == engine::Vector3{} || !back.IsFinite()) back = ahead;
+    _heading = back;
     if (autoReverse && car->speed() < -reverseSpeedKmh) back = back * -1.0f;
     engine::Vector3 at = t.position() - back * distance + engine::Vector3::up() * height;
     if (dynamicThirdPerson) {

@@ -398,6 +398,7 @@ TEST_F(GameplaySceneTest, TheHudShowsTheCoinsAndPointsTheProfileWasCredited) {
     m.FinishRace();
     EXPECT_EQ(SK_API::GetDriftPoints(), 1180);
     EXPECT_EQ(SK_API::GetCoins() - coins, 4);
+    Seconds(1.0f); // the game-over total slides in and counts up
     for (const auto& label : hud->totalPointsText) EXPECT_EQ(label->text(), "1180");
     for (const auto& label : hud->totalAwardText) EXPECT_EQ(label->text(), "4 $");
 }

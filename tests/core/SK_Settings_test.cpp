@@ -64,6 +64,10 @@ TEST_F(ShippedAssetsTest, TheTuningIsTheDefaultTableWithThePropsLayerIgnored) {
     EXPECT_EQ(shipped.ignoreLayers, (std::vector<std::string>{"Props"}));
     SK_Settings expected;
     expected.ignoreLayers = {"Props"};
+    // The clips of the game's own library (game/assets/audio).
+    expected.countingPointsAudioClip = "count_points";
+    expected.labelSlideAudioClip = "label_slide";
+    expected.crashedAudioClips = {"crash_metal", "crash_thud"};
     EXPECT_EQ(json::Write(shipped, json::Style::Pretty), json::Write(expected, json::Style::Pretty));
     EXPECT_EQ(&SK_Settings::Instance(), &shipped); // loaded once
     EXPECT_TRUE(log.lines().empty()) << log.Dump();

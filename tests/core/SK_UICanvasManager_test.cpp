@@ -188,6 +188,8 @@ TEST_F(SK_UICanvasManagerTest, TheRaceEndFillsTheTotalsAndStartsTheirAnimations)
 
     EXPECT_FALSE(Shown(hud->gamePlayPanel));
     EXPECT_TRUE(Shown(hud->gameOverPanel));
+    EXPECT_EQ(Text("GameOverPanel/TotalPoints"), "0") << "the total counts up once it has slid in";
+    Seconds(1.0f);
     for (const auto& label : hud->totalPointsText) EXPECT_EQ(label->text(), "1001");
     EXPECT_EQ(Text("GameOverPanel/TotalAward"), "43 $");
     EXPECT_EQ(Text("GameOverPanel/TotalDriftDistance"), "322 M");

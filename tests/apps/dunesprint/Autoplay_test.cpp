@@ -55,6 +55,8 @@ struct Summary {
     std::string name;
     DamageSeen damage;
     std::vector<std::string> problems;
+    float fuelUsed = 0.0f;
+    json::Value sounds; // clip name: times started
 };
 
 } // namespace
@@ -79,7 +81,7 @@ struct json::Fields<Summary> {
         field("crashKeptCoins", &Summary::crashKeptCoins), field("pausedAndResumed", &Summary::pausedAndResumed),
         field("quit", &Summary::quit), field("car", &Summary::car), field("name", &Summary::name),
         field("damage", &Summary::damage),
-        field("problems", &Summary::problems));
+        field("problems", &Summary::problems), field("fuelUsed", &Summary::fuelUsed));
 };
 
 namespace {
@@ -118,7 +120,11 @@ protected:
         if (run.lines.empty()) return {};
         auto summary = json::Read<Summary>(run.lines.back());
         EXPECT_TRUE(summary.ok()) << run.lines.back();
-        return summary.ok() ? *summary : Summary{};
+        if (!summary.ok()) return {};
+        Summary s = *summary;
+        if (auto document = json::Parse(run.lines.back()); document.ok() && document->contains("sounds"))
+            s.sounds = (*document)["sounds"];
+        return s;
     }
     static json::Value JsonSummaryOf(const GameRun& run) {
         EXPECT_FALSE(run.lines.empty());
@@ -169,6 +175,17 @@ void ExpectAFullDrive(const GameRun& run, const Summary& s) {
     EXPECT_GT(s.damage.vertices, 100);
     EXPECT_GT(s.damage.maxDisplacement, 0.01f);
     EXPECT_LE(s.damage.maxDisplacement, 0.75f);
+    // What the player heard: a crash clip (once: the one wall hit), the menu's and the race's music.
+    ASSERT_TRUE(s.sounds.is_object()) << "no sounds in the summary";
+    int crashes = 0;
+    for (const char* crash : {"crash_metal", "crash_thud"})
+        if (s.sounds.contains(crash)) crashes += s.sounds[crash].get<int>();
+    EXPECT_EQ(crashes, 1);
+    EXPECT_TRUE(s.sounds.contains("menu_theme"));
+    EXPECT_TRUE(s.sounds.contains("gameplay_drive") || s.sounds.contains("gameplay_night"));
+    // Minutes of driving burn some of the 60 units, never all.
+    EXPECT_GT(s.fuelUsed, 0.5f);
+    EXPECT_LT(s.fuelUsed, 60.0f);
     // A line per banked drift, before the summary.
     int bankLines = 0;
     for (const auto& line : run.lines) bankLines += line.find(" banked: ") != std::string::npos;
