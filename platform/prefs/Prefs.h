@@ -10,8 +10,9 @@ namespace prefs {
 // The process-wide store the game uses. Until Use() is called it is an in-memory store. Main thread only.
 class Prefs {
 public:
-    // Replaces the current store; the previous one is destroyed, which saves what it still holds (so save it
-    // first when the new store reads the same file). nullptr puts a fresh in-memory store in place.
+    // Replaces the current store; the previous one is destroyed, which saves what it still holds. A file store
+    // holds its file while it lives, so put nullptr in place first when the new store opens the same file.
+    // nullptr puts a fresh in-memory store in place.
     static void Use(std::unique_ptr<PreferenceStore> store);
     static PreferenceStore& Current();
 
