@@ -148,6 +148,9 @@ void VHX_Damage::CheckMeshData() {
     std::lock_guard lock(_shared->copyLock);
     _shared->originalMeshData = std::move(original);
     _shared->damagedMeshData = std::move(damaged);
+    _shared->TouchAll();
+    // The meshes show exactly these copies.
+    _shown = _shared->meshRevisions;
 }
 
 void VHX_Damage::CheckWheelData() {
@@ -191,56 +194,6 @@ void VHX_Damage::OnCollision(const engine::Collision& collision) {
         if (lightDamage && lightsPart && !lightsPart->lights().empty() && !lights.empty()) DamageLight(impulse);
     }
     if (auto* detector = gameObject().GetComponentInParent<VHX_DamageCollisionListener>()) detector->OnCollision(collision);
-}
-
-void VHX_Damage::DamageMesh(float impulse) {
-    if (!Ready()) return;
-    {
-        std::unique_lock lock(_shared->copyLock);
-        if (_shared->originalMeshData.empty()) {
-            lock.unlock();
-            CheckMeshData();
-        }
-    }
-    const engine::Transform& root = carController()->transform();
-    const Vector3 point = contactPoint.point;
-    const Vector3 direction = -root.InverseTransformPoint(point).normalized();
-    if (octrees.empty()) octrees.resize(meshFilters.size());
-    const float r = deformationRadius;
-    const float r2 = r * r;
-    const float step = deformationMultiplier / 10.0f;
-    const float cap = maximumDamage;
-    for (std::size_t m = 0; m < meshFilters.size(); ++m) {
-        render::MeshFilter* filter = meshFilters[m].Get();
-        render::Mesh* mesh = filter ? filter->mesh() : nullptr;
-        if (!mesh || !filter->gameObject().activeSelf()) continue;
-        if (m >= octrees.size()) octrees.resize(meshFilters.size());
-        if (!octrees[m]) {
-            octrees[m].emplace(*filter);
-            for (const Vector3& v : mesh->vertexView()) octrees[m]->Insert(v);
-        }
-        const Vector3 local = filter->transform().InverseTransformPoint(point);
-        const Vector3 nearest = NearestVertexWithOctree(static_cast<int>(m), local, filter);
-        if ((nearest - local).sqrMagnitude() > r2) continue;
-
-        std::lock_guard lock(_shared->copyLock);
-        if (m >= _shared->damagedMeshData.size() || m >= _shared->originalMeshData.size()) continue;
-        std::vector<Vector3>& damaged = _shared->damagedMeshData[m].meshVerts;
-        const std::vector<Vector3>& original = _shared->originalMeshData[m].meshVerts;
-        const std::size_t count = std::min(damaged.size(), original.size());
-        for (std::size_t i = 0; i < count; ++i) {
-            Vector3& v = damaged[i];
-            const float dx = v.x - local.x, dy = v.y - local.y, dz = v.z - local.z;
-            const float d2 = dx * dx + dy * dy + dz * dz;
-            if (!(d2 <= r2)) continue;
-            const float falloff = 1.0f - std::clamp(std::sqrt(d2) / r, 0.0f, 1.0f);
-            v += direction * (falloff * impulse) * step;
-            if (cap > 0.0f) {
-                const Vector3 offset = v - original[i];
-                if (offset.sqrMagnitude() > cap * cap) v = original[i] + offset.normalized() * cap;
-            }
-        }
-    }
 }
 
 void VHX_Damage::DamageWheel(float impulse) {

@@ -11,6 +11,7 @@
 #include "vehicle/VHX_Octree.h"
 
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -155,6 +156,14 @@ public:
     };
     Summary DamageSummary() const;
 
+    // A collision looks at the damaged copy in blocks of consecutive vertices and passes over a
+    // block whose bounds lie out of reach.
+    struct Block {
+        engine::Vector3 lo, hi;
+    };
+    static constexpr std::size_t kBlockSize = 128;
+    static Block BoundsOf(const engine::Vector3* vertices, std::size_t n);
+
     // What a loaded record must match: why it does not fit, empty when it does.
     std::string CheckFits(const DamageData& record) const;
     // Makes a checked record the component's copies and starts applying it.
@@ -178,7 +187,25 @@ private:
         std::atomic<bool> repaired{true};
         std::atomic<bool> deformingNow{false};
         std::atomic<bool> deformed{false};
+        // Counts replacements of the copy arrays (not edits in place); guarded by the lock.
+        std::uint64_t copiesRevision = 0;
+        // Per mesh, a number that changes with every change of its damaged copy.
+        std::vector<std::uint64_t> meshRevisions;
+        std::uint64_t lastRevision = 0;
+        void Touch(std::size_t mesh) {
+            if (mesh >= meshRevisions.size()) meshRevisions.resize(mesh + 1, 0);
+            meshRevisions[mesh] = ++lastRevision;
+        }
+        // The arrays were replaced.
+        void TouchAll() {
+            ++copiesRevision;
+            meshRevisions.resize(damagedMeshData.size());
+            for (std::uint64_t& r : meshRevisions) r = ++lastRevision;
+        }
+        std::uint64_t RevisionOf(std::size_t mesh) const { return mesh < meshRevisions.size() ? meshRevisions[mesh] : 0; }
     };
+    // The blocks of a mesh's damaged copy (called under the copy lock).
+    std::vector<Block>& Blocks(std::size_t mesh, const std::vector<engine::Vector3>& damaged);
 
     void Initialize();
     void CheckMeshData();
@@ -190,7 +217,10 @@ private:
     bool Ready() const;
     engine::CancellationSource& Cancellation();
     engine::WorkerPool& Pool();
-    void WriteMesh(render::MeshFilter& filter, std::vector<engine::Vector3> vertices) const;
+    // A filled array into mesh m (fitted to the mesh's vertex count first), with normals and bounds
+    // as asked; the mesh's previous array becomes the spare of that mesh.
+    void WriteFilled(std::size_t m, render::MeshFilter& filter, std::vector<engine::Vector3> filled);
+    std::vector<engine::Vector3> TakeSpare(std::size_t m);
     // Every mesh from its undamaged or damaged copy; false when cancellation ended an apply early.
     bool WriteMeshesFrom(bool original, bool& complete);
     bool Threaded() const;
@@ -211,6 +241,11 @@ private:
     std::optional<engine::CancellationSource> cancellationTokenSource = engine::CancellationSource();
     engine::ContactPoint contactPoint;
     std::vector<std::optional<VHX_Octree>> octrees;
+    std::vector<std::vector<Block>> _blocks;
+    std::vector<std::uint64_t> _shown;
+    std::vector<std::vector<engine::Vector3>> _spare;  // per mesh, memory for its next write  // per mesh, the revision of the damaged copy it shows
+    void Shown(std::size_t mesh, std::uint64_t revision);
+    std::uint64_t _blocksRevision = ~std::uint64_t{0};
     engine::RoutineHandle _applier;   // the one apply or repair in flight
     std::vector<engine::Ref<engine::GameObject>> _looseWheels;
 };

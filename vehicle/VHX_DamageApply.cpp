@@ -46,12 +46,28 @@ void VHX_Damage::OnFrame() {
     if (!_shared->deformed && _shared->deformingNow) threaded ? CheckDamage() : CheckDamageRaw();
 }
 
-void VHX_Damage::WriteMesh(render::MeshFilter& filter, std::vector<Vector3> vertices) const {
+void VHX_Damage::WriteFilled(std::size_t m, render::MeshFilter& filter, std::vector<Vector3> filled) {
     render::Mesh* mesh = filter.mesh();
     if (!mesh) return;
-    mesh->SetVertices(std::move(vertices));
+    if (filled.size() != mesh->vertexCount()) {
+        // The mesh changed its vertex count since the copies were taken: only what both have.
+        std::vector<Vector3> vertices = mesh->vertices();
+        std::copy_n(filled.begin(), std::min(filled.size(), vertices.size()), vertices.begin());
+        filled = std::move(vertices);
+    }
+    // The replaced array is kept for the next write of this mesh: no large allocation or release
+    // on the main thread once the car has been written once.
+    if (m >= _spare.size()) _spare.resize(m + 1);
+    _spare[m] = mesh->ReplaceVertices(std::move(filled));
     if (recalculateNormals) mesh->RecalculateNormals();
     if (recalculateBounds) mesh->RecalculateBounds();
+}
+
+std::vector<Vector3> VHX_Damage::TakeSpare(std::size_t m) {
+    std::vector<Vector3> spare;
+    if (m < _spare.size()) spare = std::move(_spare[m]);
+    spare.clear();
+    return spare;
 }
 
 void VHX_Damage::PlaceWheels(bool repair) {
@@ -101,23 +117,32 @@ bool VHX_Damage::WriteMeshesFrom(bool original, bool& complete) {
         render::MeshFilter* filter = meshFilters[m].Get();
         render::Mesh* mesh = filter ? filter->mesh() : nullptr;
         if (!mesh) continue;
-        std::vector<Vector3> vertices = mesh->vertices();
+        std::vector<Vector3> vertices = TakeSpare(m);
+        std::uint64_t revision = 0;
         {
             std::lock_guard lock(_shared->copyLock);
             const std::vector<OriginalMeshVerts>& copies = original ? _shared->originalMeshData : _shared->damagedMeshData;
             if (m >= copies.size()) continue;
+            // After a repair's reset the damaged copy is the undamaged one: either way the mesh
+            // will show what the damaged copy holds now.
+            revision = _shared->RevisionOf(m);
             // An apply ends at once when the component goes; a repair finishes.
             if (!original && cancel.IsCancellationRequested()) return false;
             const std::vector<Vector3>& source = copies[m].meshVerts;
-            const std::size_t n = std::min(vertices.size(), source.size());
-            for (std::size_t i = 0; i < n; ++i) {
-                vertices[i] = source[i];
-                if (original && (vertices[i] - source[i]).sqrMagnitude() >= kIncomplete2) complete = false;
-            }
+            vertices.assign(source.begin(), source.end());
+            if (original)
+                for (std::size_t i = 0; i < source.size(); ++i)
+                    if ((vertices[i] - source[i]).sqrMagnitude() >= kIncomplete2) complete = false;
         }
-        WriteMesh(*filter, std::move(vertices));
+        WriteFilled(m, *filter, std::move(vertices));
+        Shown(m, revision);
     }
     return true;
+}
+
+void VHX_Damage::Shown(std::size_t mesh, std::uint64_t revision) {
+    if (mesh >= _shown.size()) _shown.resize(mesh + 1, 0);
+    _shown[mesh] = revision;
 }
 
 void VHX_Damage::CheckDamage() {
@@ -133,24 +158,34 @@ engine::Routine VHX_Damage::DamageRoutine() {
         const engine::Ref<render::MeshFilter> filter = meshFilters[m];
         render::Mesh* mesh = filter ? filter->mesh() : nullptr;
         if (!mesh) continue;
-        auto buffer = std::make_shared<std::vector<Vector3>>(mesh->vertices());
-        const engine::CancellationToken token = Cancellation().Token();
+        {
+            // A mesh that shows its damaged copy already is left as it is.
+            std::lock_guard lock(shared->copyLock);
+            if (m < _shown.size() && _shown[m] == shared->RevisionOf(m)) continue;
+        }
         // The task sees only what it co-owns: the copies' block and its own fresh array.
+        auto buffer = std::make_shared<std::vector<Vector3>>(TakeSpare(m));
+        auto revision = std::make_shared<std::uint64_t>(0);
+        const engine::CancellationToken token = Cancellation().Token();
         auto task = Pool().Run(
-            [shared, buffer, m, token] {
+            [shared, buffer, revision, m, token] {
                 std::lock_guard lock(shared->copyLock);
                 if (m >= shared->damagedMeshData.size()) return;
+                *revision = shared->RevisionOf(m);
                 const std::vector<Vector3>& damaged = shared->damagedMeshData[m].meshVerts;
-                const std::size_t n = std::min(buffer->size(), damaged.size());
-                for (std::size_t i = 0; i < n; i += kCancelCheckEvery) {
+                buffer->reserve(damaged.size());
+                for (std::size_t i = 0; i < damaged.size(); i += kCancelCheckEvery) {
                     if (token.IsCancellationRequested()) return;
-                    std::copy_n(damaged.begin() + i, std::min(kCancelCheckEvery, n - i), buffer->begin() + i);
+                    const std::size_t n = std::min(kCancelCheckEvery, damaged.size() - i);
+                    buffer->insert(buffer->end(), damaged.begin() + i, damaged.begin() + i + n);
                 }
             },
             token);
         co_await engine::WaitFor(task);
         if (token.IsCancellationRequested() || !task->ran()) co_return;
-        if (filter) WriteMesh(*filter.Get(), std::move(*buffer));
+        if (!filter) continue;
+        WriteFilled(m, *filter.Get(), std::move(*buffer));
+        Shown(m, *revision);
     }
     PlaceWheels(false);
 }
@@ -163,6 +198,7 @@ void VHX_Damage::ResetCopies(Shared& shared) {
     // it runs dents them again and is applied after it.
     std::lock_guard lock(shared.copyLock);
     shared.damagedMeshData = shared.originalMeshData;
+    shared.TouchAll();
     shared.damagedWheelData = shared.originalWheelData;
 }
 
@@ -188,12 +224,17 @@ engine::Routine VHX_Damage::RepairRoutine() {
     _shared->repaired = true;
     const std::shared_ptr<Shared> shared = _shared;
     ResetCopies(*shared);
+    std::vector<std::uint64_t> resetRevisions;
+    {
+        std::lock_guard lock(shared->copyLock);
+        resetRevisions = shared->meshRevisions;
+    }
     bool complete = true;
     for (std::size_t m = 0; m < meshFilters.size(); ++m) {
         const engine::Ref<render::MeshFilter> filter = meshFilters[m];
         render::Mesh* mesh = filter ? filter->mesh() : nullptr;
         if (!mesh) continue;
-        auto buffer = std::make_shared<std::vector<Vector3>>(mesh->vertices());
+        auto buffer = std::make_shared<std::vector<Vector3>>(TakeSpare(m));
         auto incomplete = std::make_shared<bool>(false);
         const engine::CancellationToken token = Cancellation().Token();
         // Once started, a repair copy runs to the end of its mesh.
@@ -202,17 +243,17 @@ engine::Routine VHX_Damage::RepairRoutine() {
                 std::lock_guard lock(shared->copyLock);
                 if (m >= shared->originalMeshData.size()) return;
                 const std::vector<Vector3>& original = shared->originalMeshData[m].meshVerts;
-                const std::size_t n = std::min(buffer->size(), original.size());
-                for (std::size_t i = 0; i < n; ++i) {
-                    (*buffer)[i] = original[i];
+                buffer->assign(original.begin(), original.end());
+                for (std::size_t i = 0; i < original.size(); ++i)
                     if (((*buffer)[i] - original[i]).sqrMagnitude() >= kIncomplete2) *incomplete = true;
-                }
             },
             token);
         co_await engine::WaitFor(task);
         if (token.IsCancellationRequested() || !task->ran()) co_return;
         if (*incomplete) complete = false;
-        if (filter) WriteMesh(*filter.Get(), std::move(*buffer));
+        if (!filter) continue;
+        WriteFilled(m, *filter.Get(), std::move(*buffer));
+        Shown(m, m < resetRevisions.size() ? resetRevisions[m] : 0);
     }
     PlaceWheels(true);
     RepairPartsAndLights();

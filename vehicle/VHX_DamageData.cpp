@@ -168,6 +168,7 @@ void VHX_Damage::InstallRecord(DamageData record) {
         _shared->originalMeshData = std::move(record.originalMeshData);
         _shared->originalWheelData = std::move(record.originalWheelData);
         _shared->damagedMeshData = std::move(record.damagedMeshData);
+        _shared->TouchAll();
         _shared->damagedWheelData = std::move(record.damagedWheelData);
     }
     FinishLoad(record, false);
@@ -215,6 +216,7 @@ engine::Routine VHX_Damage::LoadRoutine(std::shared_ptr<DamageData> record) {
             shared->originalMeshData = std::move(record->originalMeshData);
             shared->originalWheelData = std::move(record->originalWheelData);
             shared->damagedMeshData = std::move(record->damagedMeshData);
+            shared->TouchAll();
             shared->damagedWheelData = std::move(record->damagedWheelData);
         },
         own.Token());

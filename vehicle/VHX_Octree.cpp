@@ -10,13 +10,6 @@ using engine::Vector3;
 
 namespace {
 
-float SqrDistanceToBox(Vector3 lo, Vector3 hi, Vector3 p) {
-    const float dx = std::clamp(p.x, lo.x, hi.x) - p.x;
-    const float dy = std::clamp(p.y, lo.y, hi.y) - p.y;
-    const float dz = std::clamp(p.z, lo.z, hi.z) - p.z;
-    return dx * dx + dy * dy + dz * dz;
-}
-
 // The smallest squared distance of a leaf's points to q, over eight lanes so the compiler can
 // keep them in vector registers. Written the same way as the point test below, so both agree.
 float LeafMinimum(const float* xs, const float* ys, const float* zs, std::size_t n, Vector3 q) {
@@ -56,6 +49,12 @@ VHX_Octree::VHX_Octree(Vector3 lo, Vector3 hi) {
 
 void VHX_Octree::Insert(Vector3 vertex) {
     _ranksDirty = true;
+    if (!_any) {
+        _pointsLo = _pointsHi = vertex;
+        _any = true;
+    }
+    _pointsLo = {std::min(_pointsLo.x, vertex.x), std::min(_pointsLo.y, vertex.y), std::min(_pointsLo.z, vertex.z)};
+    _pointsHi = {std::max(_pointsHi.x, vertex.x), std::max(_pointsHi.y, vertex.y), std::max(_pointsHi.z, vertex.z)};
     Insert(0, vertex);
 }
 
@@ -162,6 +161,35 @@ Vector3 VHX_Octree::FindNearestVertex(Vector3 q) const {
             if (!(c.boxDistance > best)) stack.push_back(c);
     }
     return result;
+}
+
+float VHX_Octree::SqrDistanceToBox(Vector3 lo, Vector3 hi, Vector3 p) {
+    const float dx = std::clamp(p.x, lo.x, hi.x) - p.x;
+    const float dy = std::clamp(p.y, lo.y, hi.y) - p.y;
+    const float dz = std::clamp(p.z, lo.z, hi.z) - p.z;
+    return dx * dx + dy * dy + dz * dz;
+}
+
+bool VHX_Octree::AnyWithin(Vector3 q, float radius2) const {
+    if (SqrDistanceToPoints(q) > radius2) return false;
+    std::int32_t stack[8 * (maxDepth + 1) + 1];
+    int top = 0;
+    stack[top++] = 0;
+    while (top > 0) {
+        const Node& n = _nodes[stack[--top]];
+        if (n.firstChild < 0) {
+            const std::size_t count = n.x.size();
+            if (count && LeafMinimum(n.x.data(), n.y.data(), n.z.data(), count, q) <= radius2) return true;
+            continue;
+        }
+        for (std::int32_t c = n.firstChild; c < n.firstChild + 8; ++c)
+            if (!(SqrDistanceToBox(_nodes[c].lo, _nodes[c].hi, q) > radius2)) stack[top++] = c;
+    }
+    return false;
+}
+
+float VHX_Octree::SqrDistanceToPoints(Vector3 point) const {
+    return _any ? SqrDistanceToBox(_pointsLo, _pointsHi, point) : std::numeric_limits<float>::infinity();
 }
 
 VHX_Octree::Stats VHX_Octree::Statistics() const {

@@ -32,6 +32,17 @@ public:
         return FindNearestVertex(point);
     }
 
+    // A lower bound of the squared distance from `point` to any stored point (the box around all
+    // inserted points); infinite for an empty tree.
+    float SqrDistanceToPoints(engine::Vector3 point) const;
+
+    // Squared distance from p to the box lo..hi (0 inside); never more than that of a point in it,
+    // in float as well, so a box farther than a distance may be passed over.
+    static float SqrDistanceToBox(engine::Vector3 lo, engine::Vector3 hi, engine::Vector3 p);
+    // Whether a stored point lies within √radius2 of `point` (the nearest one's squared distance is
+    // at most radius2), without finding the nearest.
+    bool AnyWithin(engine::Vector3 point, float radius2) const;
+
     struct Stats {
         std::size_t points = 0;        // stored in leaves
         std::size_t innerPoints = 0;   // held by inner nodes (always 0)
@@ -58,5 +69,7 @@ private:
     }
 
     std::vector<Node> _nodes;
+    engine::Vector3 _pointsLo, _pointsHi;  // around every inserted point
+    bool _any = false;
     mutable bool _ranksDirty = true;
 };

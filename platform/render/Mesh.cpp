@@ -6,10 +6,10 @@ namespace render {
 
 using engine::Vector3;
 
-void Mesh::SetVertices(std::vector<Vector3> vertices) {
+std::vector<Vector3> Mesh::ReplaceVertices(std::vector<Vector3> vertices) {
     const bool sameCount = vertices.size() == _vertices.size();
-    _vertices = std::move(vertices);
-    if (sameCount) return;
+    std::swap(_vertices, vertices);
+    if (sameCount) return vertices;
     _normals.clear();
     std::vector<std::uint32_t> kept;
     kept.reserve(_triangles.size());
@@ -18,6 +18,7 @@ void Mesh::SetVertices(std::vector<Vector3> vertices) {
             kept.insert(kept.end(), _triangles.begin() + t, _triangles.begin() + t + 3);
     }
     _triangles = std::move(kept);
+    return vertices;
 }
 
 void Mesh::SetTriangles(std::vector<std::uint32_t> triangles) {

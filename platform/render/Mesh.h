@@ -18,7 +18,9 @@ public:
     std::size_t vertexCount() const { return _vertices.size(); }
     std::vector<engine::Vector3> vertices() const { return _vertices; }
     // Replaces the vertices; a different count drops the triangles and normals that no longer fit.
-    void SetVertices(std::vector<engine::Vector3> vertices);
+    void SetVertices(std::vector<engine::Vector3> vertices) { (void)ReplaceVertices(std::move(vertices)); }
+    // The same, handing back the previous array (so a caller can reuse its memory).
+    [[nodiscard]] std::vector<engine::Vector3> ReplaceVertices(std::vector<engine::Vector3> vertices);
     // Read-only view for code that must not pay for a copy (physics shapes, tests).
     const std::vector<engine::Vector3>& vertexView() const { return _vertices; }
 

@@ -14,6 +14,7 @@ namespace {
 
 constexpr Vector3 kFront{0.0f, 0.8f, 2.0f};
 constexpr Vector3 kSide{1.0f, 0.8f, 0.0f};
+constexpr Vector3 kRear{0.0f, 0.8f, -2.0f};
 
 // Three body meshes: an apply with worker tasks takes a resumption per mesh.
 std::vector<std::shared_ptr<render::Mesh>> Body() {
@@ -62,9 +63,11 @@ protected:
     CarParts car;
 };
 
-TEST_F(VHX_DamageThreadingTest, ApplyTakesAResumptionPerMeshAndMovesTheWheelsLast) {
+TEST_F(VHX_DamageThreadingTest, ApplyTakesAResumptionPerChangedMeshAndMovesTheWheelsLast) {
     const auto before = Shown();
     HitAt(kFront, 75000.0f);
+    HitAt(kSide, 75000.0f);
+    HitAt(kRear, 75000.0f);
     HitAt(car.car->AllWheels()[0]->transform().localPosition(), 75000.0f);
     const Vector3 wheelBefore = car.car->AllWheels()[0]->transform().localPosition();
     Frames(1);  // the apply starts: the first mesh's job waits
@@ -81,6 +84,15 @@ TEST_F(VHX_DamageThreadingTest, ApplyTakesAResumptionPerMeshAndMovesTheWheelsLas
     }
     EXPECT_FALSE(car.damage->applying());
     EXPECT_NE(car.car->AllWheels()[0]->transform().localPosition(), wheelBefore);
+    ExpectShowsCopies();
+
+    // A hit on the front alone: only that mesh is written again, in one resumption.
+    HitAt(kFront, 30000.0f);
+    Frames(1);
+    EXPECT_EQ(pool->Queued(), 1u);
+    pool->RunPending();
+    Frames(1);
+    EXPECT_FALSE(car.damage->applying());
     ExpectShowsCopies();
 }
 

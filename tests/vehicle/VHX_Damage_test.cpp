@@ -313,6 +313,43 @@ TEST_F(VHX_DamageSetUpTest, TakesOnlyReadableBodyMeshesAndSkipsWheelsAndText) {
     EXPECT_TRUE(car.meshes[0]->mesh()->isDynamic());
 }
 
+// The dent rule for one vertex, written plainly, against the block-wise four-wide dent.
+TEST_F(VHX_DamageSetUpTest, DentOfALargeMeshFollowsThePerVertexRule) {
+    const auto mesh = MakeMesh("Grid", FrontGrid(61));
+    CarParts parts = MakeDamageCar({mesh});
+    Frames(1);
+    VHX_Damage& d = *parts.damage;
+    std::vector<Vector3> expected = mesh->vertices();
+    const std::vector<Vector3> original = expected;
+    struct HitCase {
+        Vector3 at;
+        float impulse;
+    };
+    const HitCase hits[] = {{{0.1f, 0.7f, 2.0f}, 75000.0f}, {{0.3f, 0.8f, 2.0f}, 40000.0f}, {{-0.8f, 0.4f, 2.05f}, 20000.0f}};
+    for (const HitCase& h : hits) {
+        d.OnCollision(Hit(*parts.car, h.at, h.impulse));
+        const Vector3 dir = -h.at.normalized();
+        const float s = std::min(h.impulse / 7500.0f, 10.0f), r = d.deformationRadius;
+        for (std::size_t i = 0; i < expected.size(); ++i) {
+            Vector3& v = expected[i];
+            const float d2 = (v - h.at).sqrMagnitude();
+            if (d2 > r * r) continue;
+            v += dir * ((1.0f - std::clamp(std::sqrt(d2) / r, 0.0f, 1.0f)) * s) * (d.deformationMultiplier / 10.0f);
+            const Vector3 offset = v - original[i];
+            if (offset.sqrMagnitude() > d.maximumDamage * d.maximumDamage) v = original[i] + offset.normalized() * d.maximumDamage;
+        }
+    }
+    const auto damaged = d.damagedMeshData();
+    ASSERT_EQ(damaged.size(), 1u);
+    int moved = 0;
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_NEAR((damaged[0].meshVerts[i] - expected[i]).magnitude(), 0.0f, 2e-6f);
+        moved += !(expected[i] == original[i]);
+    }
+    EXPECT_GT(moved, 500);
+}
+
 TEST_F(VHX_DamageSetUpTest, CarWithoutReadableMeshStillDamagesWheelsPartsAndLights) {
     CarParts car = MakeDamageCar({});
     Frames(1);

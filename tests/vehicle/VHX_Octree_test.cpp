@@ -160,6 +160,8 @@ TEST_P(OctreeAgainstBruteForce, NearestDistanceAndTieBreakMatch) {
         bool among = false;
         for (const Vector3& p : ref.nearest) among = among || p == found;
         EXPECT_TRUE(among);
+        // The hit test answers the same as the nearest distance, also exactly at it.
+        for (float r2 : {0.0f, 0.01f, 0.5625f, ref.sqrDistance}) EXPECT_EQ(tree.AnyWithin(q, r2), ref.sqrDistance <= r2) << r2;
     }
 }
 
