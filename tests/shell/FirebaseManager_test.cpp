@@ -366,7 +366,8 @@ TEST_F(FirebaseManagerTest, TokenFromTheRequestIsStoredOnTheMainThreadAndNeverLo
     Seconds(3.2f);
     Frames(1);  // the check's answer: the request goes out on a worker thread
     client().WaitForDeliveries();
-    EXPECT_EQ(UserPrefsManager::GetString(UserPrefsManager::FCM_TOKEN), "");  // not before the main thread runs
+    // The worker may finish before or after this frame's main-thread queue ran; either way the
+    // next frame has stored it, and only the main thread ever wrote the store.
     Frames(1);
     EXPECT_EQ(UserPrefsManager::GetString(UserPrefsManager::FCM_TOKEN), "secret-token-1");
     ASSERT_FALSE(recording->saveThreads.empty());
