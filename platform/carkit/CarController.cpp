@@ -18,6 +18,9 @@ using engine::Vector3;
 
 namespace {
 constexpr float kMinSlipSpeed = 1.5f; // m/s: below it the slip angle is not worth taking
+constexpr float kClutchDown = 0.5f;        // pedal travel that counts as pressed
+constexpr float kClutchKickSeconds = 0.5f; // after a release, how long the flywheel may kick
+constexpr float kClutchCapacity = 2.0f;    // torque the clutch carries, per N·m of the engine
 constexpr float kRadPerSecToRPM = 60.0f / (2.0f * engine::Mathf::PI);
 constexpr float kMsToKmh = 3.6f;
 
@@ -32,6 +35,18 @@ void CarController::OverrideInputs(const VehicleInputs& inputs) {
 void CarController::DisableOverrideInputs() { _overrideInputs = false; }
 
 physics::Rigidbody* CarController::rigidbody() const { return _body.Get(); }
+
+void CarController::KeepPart(const void* type, engine::Component* holder, void* part) const {
+    if (!holder) return;
+    for (FoundPart& kept : _parts) {
+        if (kept.type == type) {
+            kept.holder = holder;
+            kept.part = part;
+            return;
+        }
+    }
+    _parts.push_back({type, holder, part});
+}
 
 VehicleLights* CarController::lights() const { return FindPart<VehicleLights>(); }
 VehicleAddons* CarController::addons() const { return FindPart<VehicleAddons>(); }
@@ -202,11 +217,15 @@ void CarController::Drive(float dt, physics::Rigidbody& body) {
 
     const float ratio = gearbox.Ratio() * differential.finalDriveRatio;
     const float wheelRPMAtEngine = drivenRPM * ratio;
-    clutch.Update(gearbox.Engaged(), gearbox.transmissionType == TransmissionType::Manual ? in.clutchInput : 0.0f,
-                  wheelRPMAtEngine, carEngine.minRPM);
+    // The pedal works in every gearbox: the automatic's own clutch is the one that slips at a launch.
+    clutch.Update(gearbox.Engaged(), in.clutchInput, wheelRPMAtEngine, carEngine.minRPM);
+    if (clutch.clutchInput > kClutchDown) _clutchKick = kClutchKickSeconds; // a kick follows the release
+    else _clutchKick = std::max(_clutchKick - dt, 0.0f);
+    const float rpmBefore = carEngine.rpm;
     // The throttle lifts while a gear changes.
     carEngine.Update(dt, gearbox.shifting ? 0.0f : throttle, wheelRPMAtEngine, clutch.engagement,
                      clutch.TorqueFactor() > 0.0f);
+    const float flywheelTorque = ClutchKick(dt, rpmBefore);
 
     _boosting = useNOS && in.boostInput > 0.1f && throttle > 0.1f && nitroAmount > 0.0f && carEngine.engineRunning;
     // The bottle refills only while the boost is let go, so an empty one does not flicker.
@@ -231,7 +250,7 @@ void CarController::Drive(float dt, physics::Rigidbody& body) {
                                          std::fabs(rearAxle.right ? rearAxle.right->sidewaysSlip() : 0.0f));
         if (rearSlide > 0.35f) engineTorque *= 0.5f;
     }
-    const float driveTorque = engineTorque * clutch.TorqueFactor() * ratio;
+    const float driveTorque = (engineTorque + flywheelTorque) * clutch.TorqueFactor() * ratio;
     const float engineBraking =
         gearbox.Engaged() ? carEngine.BrakingTorque(throttle) * clutch.engagement * std::fabs(ratio) : 0.0f;
 
@@ -288,6 +307,19 @@ void CarController::Drive(float dt, physics::Rigidbody& body) {
     AssistDrift(dt, body, in);
 
     for (WheelCollider* wheel : wheels) wheel->Step(dt);
+}
+
+float CarController::ClutchKick(float dt, float rpmBefore) {
+    // A clutch let in on an engine revved above the wheels: the flywheel's spin goes into the
+    // drive as fast as the clutch can carry it, instead of the engine speed snapping down.
+    if (_clutchKick <= 0.0f || clutch.clutchInput > kClutchDown || !gearbox.Engaged() || carEngine.overrideRPM) return 0.0f;
+    const float drop = rpmBefore - carEngine.rpm;
+    if (!(drop > 0.0f) || !(carEngine.inertia > 0.0f)) return 0.0f;
+    const float capacity = kClutchCapacity * std::max(carEngine.maxEngineTorque, 0.0f); // N·m
+    const float maxDrop = capacity * dt / carEngine.inertia * kRadPerSecToRPM;
+    const float taken = std::min(drop, maxDrop);
+    carEngine.rpm = rpmBefore - taken;
+    return carEngine.inertia * (taken / kRadPerSecToRPM) / dt;
 }
 
 float CarController::TravelSteer(const physics::Rigidbody& body, Vector3 velocity, Vector3 forward, Vector3 right) const {

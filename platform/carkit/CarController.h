@@ -124,11 +124,22 @@ public:
     // position, front is +z and left is -x.
     void AssignWheelsByPosition();
 
-    // First T on a direct child of the car root, in child order; null when none has one. Not
-    // cached, so a part added later is found on the next call.
+    // First T on a direct child of the car root, in child order; null when none has one. A part
+    // found is kept while it lives on a direct child (parts are looked up every frame by several
+    // components); a search that found nothing is made again on the next call.
     template <typename T>
     T* FindPart() const {
-        return TryGetComponentInChildren::Get<T>(transform());
+        static const char key = 0; // one per part type
+        for (const FoundPart& part : _parts) {
+            if (part.type != &key) continue;
+            const engine::Component* holder = part.holder.Get();
+            if (holder && holder->transform().parent() == &transform()) return static_cast<T*>(part.part);
+            break;
+        }
+        T* found = TryGetComponentInChildren::Get<T>(transform());
+        // Parts may be interfaces of a component: the component is what is watched.
+        if (found) KeepPart(&key, dynamic_cast<engine::Component*>(found), found);
+        return found;
     }
     // The car's lights part and add-ons holder, null when it has none.
     VehicleLights* lights() const;
@@ -157,10 +168,13 @@ private:
     VehicleInputs SanitizedInputs() const;
     void ApplyAxleSettings(const Axle& axle) const;
     void Drive(float dt, physics::Rigidbody& body);
+    void KeepPart(const void* type, engine::Component* holder, void* part) const;
     // Front wheels' steering that points them along the front axle's travel, share of full lock.
     float TravelSteer(const physics::Rigidbody& body, engine::Vector3 velocity, engine::Vector3 forward,
                       engine::Vector3 right) const;
     void AssistDrift(float dt, physics::Rigidbody& body, const VehicleInputs& in);
+    // Engine torque (N·m) from the flywheel when the pedal was just let in on a revving engine.
+    float ClutchKick(float dt, float rpmBefore);
 
     engine::Ref<physics::Rigidbody> _body;
     VehicleInputs _override;
@@ -171,8 +185,15 @@ private:
     float _speedKmh = 0.0f;
     float _slipDegrees = 0.0f;
     float _slipRate = 0.0f;            // degrees per second, smoothed
+    float _clutchKick = 0.0f;          // s left in which a released pedal may kick
     bool _boosting = false;
     Differential _secondDifferential;  // the front axle's in all-wheel drive
+    struct FoundPart {
+        const void* type;
+        engine::Ref<engine::Component> holder;  // the part's component, to know it still lives
+        void* part;                             // the part as the type it was asked for
+    };
+    mutable std::vector<FoundPart> _parts;  // FindPart's finds
 };
 
 } // namespace carkit

@@ -15,6 +15,7 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace carkit_test {
 namespace {
@@ -85,7 +86,13 @@ std::string CarName(const ::testing::TestParamInfo<std::string>& info) {
     return name;
 }
 
-#define CATALOGUE_CARS ::testing::Values("Sandviper", "Dune Runner", "Mirage GT"), CarName
+std::vector<std::string> CatalogueNames() {
+    std::vector<std::string> names;
+    for (const game::PlayerCarModel& model : game::PlayerCars::Models()) names.push_back(model.name);
+    return names;
+}
+
+#define CATALOGUE_CARS ::testing::ValuesIn(CatalogueNames()), CarName
 
 using StraightLineTest = CatalogueCarTest;
 
@@ -187,6 +194,46 @@ TEST_P(SteadyDriftTest, ASteadyHandHoldsThirtyThenFortyFiveDegrees) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Catalogue, SteadyDriftTest, CATALOGUE_CARS);
+
+using BreakAwayTest = CatalogueCarTest;
+
+// Without the handbrake: full power with the wheel turned swings the rear out in second gear; and a
+// clutch kick (pedal down with the throttle open, then let in) sends the flywheel's spin into the
+// rear wheels, which spin up and let the rear swing further than the same inputs without it.
+TEST_P(BreakAwayTest, PowerOverAndAClutchKickStepTheRearOut) {
+    struct Run {
+        float mostDegrees = 0.0f;  // drift angle
+        float mostSpin = 0.0f;     // rear wheels' forward slip
+    };
+    auto drive = [&](float kmh, float steer, bool kick) {
+        CarController& car = MakeCatalogueCar();
+        RunUpTo(car, kmh);
+        driver->inputs = {};
+        driver->inputs.throttleInput = 1.0f;
+        driver->inputs.steerInput = steer;
+        driver->inputs.clutchInput = kick ? 1.0f : 0.0f;
+        MotionLog log;
+        Drive(car, log, 0.3f);
+        driver->inputs.clutchInput = 0.0f;
+        Run run;
+        RunUntil([] { return false; }, 1.5f, [&] {
+            run.mostDegrees = std::max(run.mostDegrees, DriftAngle(CarMotion::Of(car), 1));
+            for (carkit::WheelCollider* wheel : {car.rearAxle.left.Get(), car.rearAxle.right.Get()})
+                run.mostSpin = std::max(run.mostSpin, wheel->forwardSlip());
+        });
+        engine::Engine::DestroyImmediate(&car.gameObject());
+        return run;
+    };
+    EXPECT_GE(drive(40.0f, 1.0f, false).mostDegrees, 12.0f) << "power over on full lock";
+    // In third at 90 km/h on a fifth of lock.
+    const Run steady = drive(90.0f, 0.2f, false);
+    const Run kicked = drive(90.0f, 0.2f, true);
+    // Without the flywheel's kick the pedal would only have cost drive.
+    EXPECT_GT(kicked.mostSpin, steady.mostSpin + 0.01f);
+    EXPECT_GT(kicked.mostDegrees, steady.mostDegrees + 0.5f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Catalogue, BreakAwayTest, CATALOGUE_CARS);
 
 using HandbrakeSpinTest = CatalogueCarTest;
 
