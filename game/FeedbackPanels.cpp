@@ -1,6 +1,8 @@
 #include "game/FeedbackPanels.h"
 
 #include "platform/engine/GameObject.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/Transform.h"
 #include "platform/text/Shaping.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
@@ -12,6 +14,7 @@
 #include "shell/RateGamePanelController.h"
 #include "shell/SendProblemPanel.h"
 #include "shell/SendSuggestionPanel.h"
+#include "shell/ShareHandler.h"
 #include "shell/SharedCanvas.h"
 
 #include <string>
@@ -60,6 +63,17 @@ Panel& BuildReportPanel(GameObject& parent, const std::string& name, std::string
     return panel;
 }
 
+// Opens one of the overlay's panels by name; the overlay outlives the menu, so it is looked up on the click.
+void OpenOverlayPanel(const std::string& name) {
+    Orvanta::SharedCanvas* overlay = Orvanta::SharedCanvas::Instance();
+    engine::Transform* panel = overlay ? overlay->transform().Find(name) : nullptr;
+    if (!panel) {
+        engine::Log::Warning("No " + name + " on the overlay canvas.");
+        return;
+    }
+    panel->gameObject().SetActive(true);
+}
+
 } // namespace
 
 Orvanta::SendProblemPanel& BuildSendProblemPanel(GameObject& parent) {
@@ -103,6 +117,22 @@ void AddShellPanels(Orvanta::SharedCanvas& canvas) {
     BuildRateGamePanel(root, problem.gameObject());
     root.AddComponent<Orvanta::PushToFeedbackHandler>().FeedbackForm = &problem.gameObject();
     AddChild(root, "ConfigFileLoader").AddComponent<Orvanta::ConfigFileLoader>();
+}
+
+void AddFeedbackButtons(GameObject& parent) {
+    GameObject& row = AddChild(parent, "Feedback");
+    AddButton(row, "RateButton", text::Shape("قيّم اللعبة")).onClick.AddListener([] { OpenOverlayPanel("RateGamePanel"); });
+    AddButton(row, "ProblemButton", text::Shape("ارسال مشكلة")).onClick.AddListener([] {
+        OpenOverlayPanel("SendProblemPanel");
+    });
+    AddButton(row, "SuggestionButton", text::Shape("ارسال اقتراح")).onClick.AddListener([] {
+        OpenOverlayPanel("SendSuggestionPanel");
+    });
+    auto& share = AddButton(row, "ShareButton", text::Shape("شارك"));
+    engine::Ref<Orvanta::ShareHandler> handler = &share.gameObject().AddComponent<Orvanta::ShareHandler>();
+    share.onClick.AddListener([handler] {
+        if (handler) handler->Share();
+    });
 }
 
 } // namespace game

@@ -25,4 +25,8 @@ Orvanta::RateGamePanelController& BuildRateGamePanel(engine::GameObject& parent,
 // panel) and the remote configuration check. Nothing for a copy of the canvas that is about to go.
 void AddShellPanels(Orvanta::SharedCanvas& canvas);
 
+// A "Feedback" row under `parent` with "RateButton", "ProblemButton" and "SuggestionButton", which open
+// the overlay's panels, and "ShareButton", which opens the share sheet.
+void AddFeedbackButtons(engine::GameObject& parent);
+
 } // namespace game

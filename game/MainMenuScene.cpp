@@ -11,6 +11,7 @@
 #include "core/SK_UIMobileDrag.h"
 #include "core/SK_UI_StoreItemButton.h"
 #include "game/GameScenes.h"
+#include "game/FeedbackPanels.h"
 #include "game/SoundAndFeedback.h"
 #include "game/Layers.h"
 #include "game/MenuGaragePanels.h"
@@ -213,6 +214,7 @@ void BuildOtherScreens(GameObject& canvas, SK_MainMenuManager& menu) {
 
     GameObject& options = Screen("OptionsMenu", canvas, menu.optionsMenu);
     BuildOptionsPanel(UiBuild::Node("Panel", options));
+    AddFeedbackButtons(options);
     // Kept as scene controls: coins and a fresh start for trying the game out.
     GameObject& debug = UiBuild::Node("Debug", options);
     UiBuild::Button("AddMoneyButton", debug, "+10000 coins", MenuCall(menu, [](SK_MainMenuManager& m) { m.AddMoney(); }));

@@ -3,6 +3,8 @@
 
 #include "apps/dunesprint-web/FeedbackStore.h"
 #include "apps/dunesprint-web/WebServiceStandIn.h"
+#include "platform/services/ShareSheet.h"
+#include "platform/ui/Canvas.h"
 #include "platform/text/Shaping.h"
 #include "platform/ui/UiDriver.h"
 #include "platform/web/WebClient.h"
@@ -103,6 +105,34 @@ TEST_F(ProblemFormTest, WithTheServiceDownTheFormKeepsTheTextAndTellsThePlayer) 
     // Dismissed, the form is still there to try again.
     ASSERT_TRUE(UiDriver::Click("SharedCanvas/MessageDialog/Positive"));
     EXPECT_TRUE(UiDriver::Click(std::string(kForm) + "/Send"));
+}
+
+TEST_F(ProblemFormTest, TheMenuButtonsOpenTheOverlayPanelsAndTheShareSheet) {
+    engine::GameObject& options = engine::GameObject::Create("Options");
+    options.AddComponent<ui::Canvas>();
+    game::AddFeedbackButtons(options);
+    Frames(1);
+    const struct {
+        const char* button;
+        const char* panel;
+    } cases[] = {
+        {"RateButton", "SharedCanvas/RateGamePanel"},
+        {"ProblemButton", "SharedCanvas/SendProblemPanel"},
+        {"SuggestionButton", "SharedCanvas/SendSuggestionPanel"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.button);
+        ASSERT_FALSE(UiDriver::Find(c.panel)->activeSelf());
+        ASSERT_TRUE(UiDriver::Click(std::string("Options/Feedback/") + c.button));
+        Frames(1);
+        EXPECT_TRUE(UiDriver::Find(c.panel)->activeSelf());
+        ASSERT_TRUE(UiDriver::Click(std::string(c.panel) + "/Close"));  // an open panel covers the menu
+        Frames(1);
+    }
+    services::ShareSheet::Default().Reset();
+    ASSERT_TRUE(UiDriver::Click("Options/Feedback/ShareButton"));
+    ASSERT_EQ(services::ShareSheet::Default().requests().size(), 1u);
+    EXPECT_EQ(services::ShareSheet::Default().requests()[0].subject, "Dunesprint");
 }
 
 } // namespace
