@@ -1,14 +1,13 @@
 #include "core/SK_AnimateTextOnChange.h"
 
+#include "core/SK_CountAnimation.h"
 #include "platform/engine/GameObject.h"
-
 #include "platform/engine/Mathf.h"
 #include "platform/engine/Random.h"
 #include "platform/engine/Time.h"
 #include "platform/engine/Transform.h"
 #include "platform/ui/Text.h"
 
-#include <charconv>
 
 namespace {
 
@@ -39,14 +38,7 @@ void SK_AnimateTextOnChange::OnStarted() {
 }
 
 float SK_AnimateTextOnChange::Number(const std::string& s) {
-    float value = 0.0f;
-    const char* first = s.data();
-    const char* last = s.data() + s.size();
-    while (first < last && (*first == ' ' || *first == '\t')) ++first;
-    if (first < last && *first == '+') ++first;
-    auto [end, error] = std::from_chars(first, last, value);
-    while (end < last && (*end == ' ' || *end == '\t')) ++end;
-    return error == std::errc() && end == last ? value : 0.0f;
+    return static_cast<float>(SK_CountAnimation::ParseNumber(s).value_or(0.0));
 }
 
 void SK_AnimateTextOnChange::OnFrame() {

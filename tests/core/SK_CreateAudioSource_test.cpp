@@ -92,4 +92,25 @@ TEST_F(SK_CreateAudioSourceTest, SoundsShareTheDirectHolderChildAndIgnoreADeeper
     EXPECT_EQ(holders, 1);
 }
 
+TEST_F(SK_CreateAudioSourceTest, TheMixerFormRoutesTheSoundAndFiltersGoOnItsObject) {
+    auto mixer = audio::AudioMixer::Create("SFXMixer");
+    auto group = mixer->FindMatchingGroups("Master").front();
+    auto& routed = SK_CreateAudioSource::NewAudioSource(group, car, "Routed", 0, 0, 1, clip, false, true, false);
+    EXPECT_EQ(routed.outputAudioMixerGroup(), group);
+    auto& plain = SK_CreateAudioSource::NewAudioSource(nullptr, car, "Plain", 0, 0, 1, clip, false, true, false);
+    EXPECT_EQ(plain.outputAudioMixerGroup(), nullptr);
+
+    SK_CreateAudioSource::NewHighPassFilter(&routed, 800.0f, 3);
+    SK_CreateAudioSource::NewLowPassFilter(&routed, 1200.0f);
+    const auto* high = routed.gameObject().GetComponent<audio::AudioHighPassFilter>();
+    const auto* low = routed.gameObject().GetComponent<audio::AudioLowPassFilter>();
+    ASSERT_NE(high, nullptr);
+    ASSERT_NE(low, nullptr);
+    EXPECT_EQ(high->cutoffFrequency(), 800.0f);
+    EXPECT_EQ(high->highpassResonanceQ(), 3.0f);
+    EXPECT_EQ(low->cutoffFrequency(), 1200.0f);
+    SK_CreateAudioSource::NewHighPassFilter(nullptr, 800.0f, 3);  // no source: nothing
+    SK_CreateAudioSource::NewLowPassFilter(nullptr, 800.0f);
+}
+
 } // namespace
