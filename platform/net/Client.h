@@ -68,7 +68,8 @@ public:
     virtual bool JoinLobby() = 0;
     virtual bool LeaveLobby() = 0;
     virtual bool CreateRoom(const std::string& name, const RoomOptions& options) = 0;
-    virtual bool JoinRoom(const std::string& name) = 0;
+    // A private room's password goes with the request; the service checks it.
+    virtual bool JoinRoom(const std::string& name, const std::string& password = {}) = 0;
     // Joins an open room whose properties include `expected`, or creates `name` with `options`.
     virtual bool JoinRandomOrCreateRoom(const Properties& expected, const std::string& name,
                                         const RoomOptions& options) = 0;
@@ -95,6 +96,14 @@ public:
     // buffered keeps the call in the room so that later joiners receive it too.
     virtual bool SendRemoteCall(const NetworkView& view, std::string_view name, RemoteCallTarget target,
                                 bool buffered, std::vector<Value> args) = 0;
+
+    // ---- the master client removes another player from the room (the service obeys only the master).
+    virtual bool KickPlayer(int /*actorNumber*/) { return false; }
+
+    // ---- delivery: reads the service and raises the callbacks; the frame loop calls it (NetworkPump).
+    virtual void Service() {}
+    // Holds incoming room events (calls, states) until resumed; a level load holds them by itself.
+    virtual void PauseMessageQueue(bool /*paused*/) {}
 
     // ---- settings shared by every kind of client
     ConnectionSettings& Settings() { return _settings; }

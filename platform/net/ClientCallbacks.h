@@ -27,6 +27,8 @@ public:
     virtual void OnRoomJoinFailed(const ServiceError& /*error*/) {}
     virtual void OnRandomRoomJoinFailed(const ServiceError& /*error*/) {}
     virtual void OnRoomLeft() {}
+    // The master client removed this player; OnRoomLeft follows.
+    virtual void OnKickedFromRoom() {}
     // In the room
     virtual void OnPlayerJoined(const Player& /*player*/) {}
     virtual void OnPlayerLeft(const Player& /*player*/) {}

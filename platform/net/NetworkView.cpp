@@ -46,6 +46,12 @@ NetworkView* NetworkView::Find(int viewId) {
     return it == views.end() ? nullptr : it->second;
 }
 
+std::vector<NetworkView*> NetworkView::All() {
+    std::vector<NetworkView*> views;
+    for (const auto& [id, view] : Registry()) views.push_back(view);
+    return views;
+}
+
 const Player* NetworkView::Owner() const {
     Client& client = Network::Client();
     if (!client.InRoom() || _ownerActor == 0) return nullptr;

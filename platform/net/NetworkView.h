@@ -43,6 +43,8 @@ public:
     [[nodiscard]] bool SetViewId(int viewId);
     // The live view with this id, or null.
     static NetworkView* Find(int viewId);
+    // Every live view with an id, in id order (the state stream's send tick).
+    static std::vector<NetworkView*> All();
 
     // Actor number of the owning player; 0 for an object of the room (the master client's).
     int ownerActor() const { return _ownerActor; }

@@ -19,7 +19,7 @@ bool OfflineClient::Connect() { return Refuse("Connect"); }
 bool OfflineClient::JoinLobby() { return Refuse("JoinLobby"); }
 bool OfflineClient::LeaveLobby() { return Refuse("LeaveLobby"); }
 bool OfflineClient::CreateRoom(const std::string&, const RoomOptions&) { return Refuse("CreateRoom"); }
-bool OfflineClient::JoinRoom(const std::string&) { return Refuse("JoinRoom"); }
+bool OfflineClient::JoinRoom(const std::string&, const std::string&) { return Refuse("JoinRoom"); }
 bool OfflineClient::JoinRandomOrCreateRoom(const Properties&, const std::string&, const RoomOptions&) {
     return Refuse("JoinRandomOrCreateRoom");
 }

@@ -29,7 +29,7 @@ public:
     bool JoinLobby() override;
     bool LeaveLobby() override;
     bool CreateRoom(const std::string& name, const RoomOptions& options) override;
-    bool JoinRoom(const std::string& name) override;
+    bool JoinRoom(const std::string& name, const std::string& password = {}) override;
     bool JoinRandomOrCreateRoom(const Properties& expected, const std::string& name,
                                 const RoomOptions& options) override;
     bool LeaveRoom(bool becomeInactive) override;
