@@ -125,8 +125,10 @@ void WheelCollider::Step(float dt) {
     }
 
     const float length = travel + r;
-    auto ground = physics::PhysicsWorld::Get().Raycast(mount, -up, length, layerMask,
-                                                       physics::QueryTriggerInteraction::Ignore, body);
+    physics::RayContact contact;
+    const bool found = physics::PhysicsWorld::Get().RaycastNearest(mount, -up, length, layerMask,
+                                                                   physics::QueryTriggerInteraction::Ignore, body, contact);
+    const physics::RayContact* ground = found ? &contact : nullptr;
     if (!ground || !ground->point.IsFinite() || !ground->normal.IsFinite()) {
         Lift(dt);
         return;
@@ -139,7 +141,7 @@ void WheelCollider::Step(float dt) {
     if (normal.sqrMagnitude() < 0.5f) normal = up;
 
     Vector3 velocity = body->GetPointVelocity(center);
-    if (physics::Rigidbody* other = ground->rigidbody.Get()) velocity -= other->GetPointVelocity(ground->point);
+    if (physics::Rigidbody* other = ground->rigidbody) velocity -= other->GetPointVelocity(ground->point);
 
     const Suspension suspension{travel, spring, damper, targetPosition};
     const float load = suspension.Force(_compression, -Vector3::Dot(velocity, up), massShare() * Gravity());
@@ -150,7 +152,7 @@ void WheelCollider::Step(float dt) {
     if (forwardDir.sqrMagnitude() < 0.5f) forwardDir = Vector3::Cross(rotation * Vector3::right(), normal).normalized();
     const Vector3 sidewaysDir = Vector3::Cross(normal, forwardDir);
 
-    const SurfaceFriction surface = Surface(ground->collider.Get());
+    const SurfaceFriction surface = Surface(ground->collider);
     TireModel tire;
     tire.loadSensitivity = loadSensitivity;
     tire.pneumaticTrail = pneumaticTrail;
@@ -184,7 +186,7 @@ void WheelCollider::Step(float dt) {
     if (force.IsFinite()) {
         body->AddForceAtPosition(force, ground->point + up * appDistance);
         if (std::isfinite(out.aligningTorque) && out.aligningTorque != 0.0f) body->AddTorque(normal * out.aligningTorque);
-        if (physics::Rigidbody* other = ground->rigidbody.Get(); other && !other->isKinematic())
+        if (physics::Rigidbody* other = ground->rigidbody; other && !other->isKinematic())
             other->AddForceAtPosition(-force, ground->point);
     }
 
@@ -196,7 +198,7 @@ void WheelCollider::Step(float dt) {
     _hit.force = load;
     _hit.forwardSlip = out.forwardSlip;
     _hit.sidewaysSlip = out.sidewaysSlip;
-    _hit.collider = ground->collider;
+    if (_hit.collider.Get() != ground->collider) _hit.collider = ground->collider; // a handle costs a count
 }
 
 void WheelCollider::GetWorldPose(Vector3& position, Quaternion& rotation) const {

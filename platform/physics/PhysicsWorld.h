@@ -50,6 +50,9 @@ public:
                                       LayerMask mask = LayerMask::DefaultRaycastLayers(),
                                       QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal,
                                       const Rigidbody* ignoreBody = nullptr);
+    // The same as Raycast into `hit`, without the weak handles (see RayContact); false on no hit.
+    bool RaycastNearest(engine::Vector3 origin, engine::Vector3 direction, float maxDistance, LayerMask mask,
+                        QueryTriggerInteraction triggers, const Rigidbody* ignoreBody, RayContact& hit);
     // Every hit along the ray, nearest first.
     std::vector<RaycastHit> RaycastAll(engine::Vector3 origin, engine::Vector3 direction, float maxDistance = kInfinity,
                                        LayerMask mask = LayerMask::DefaultRaycastLayers(),

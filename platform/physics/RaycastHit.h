@@ -19,4 +19,14 @@ struct RaycastHit {
     engine::Transform* transform() const { return gameObject ? &gameObject->transform() : nullptr; }
 };
 
+// The nearest hit of a ray without weak handles, for callers that use it at once within the
+// physics step (wheels); the pointers are good until the world next changes.
+struct RayContact {
+    engine::Vector3 point;     // world, metres
+    engine::Vector3 normal;    // world, unit, facing the caster
+    float distance = 0.0f;     // metres along the direction
+    Collider* collider = nullptr;
+    Rigidbody* rigidbody = nullptr;  // the collider's body, null for static colliders
+};
+
 } // namespace physics

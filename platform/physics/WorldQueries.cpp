@@ -43,17 +43,28 @@ struct FoundHit {
     ColliderRecord* collider;
 };
 
-RaycastHit ToHit(const FoundHit& f, float length) {
-    RaycastHit hit;
+RayContact ContactOf(const FoundHit& f, float length) {
+    RayContact hit;
     hit.point = FromBt(f.point);
     hit.normal = FromBt(f.normal.length2() > 0 ? f.normal.normalized() : f.normal);
     hit.distance = f.fraction * length;
-    Collider* c = f.collider->collider;
-    hit.collider = engine::Ref<Collider>(c);
-    if (f.collider->owner) hit.rigidbody = engine::Ref<Rigidbody>(f.collider->owner->body);
-    hit.gameObject = engine::Ref<engine::GameObject>(&c->gameObject());
+    hit.collider = f.collider->collider;
+    hit.rigidbody = f.collider->owner ? f.collider->owner->body : nullptr;
     return hit;
 }
+
+RaycastHit HitOf(const RayContact& contact) {
+    RaycastHit hit;
+    hit.point = contact.point;
+    hit.normal = contact.normal;
+    hit.distance = contact.distance;
+    hit.collider = engine::Ref<Collider>(contact.collider);
+    if (contact.rigidbody) hit.rigidbody = engine::Ref<Rigidbody>(contact.rigidbody);
+    hit.gameObject = engine::Ref<engine::GameObject>(&contact.collider->gameObject());
+    return hit;
+}
+
+RaycastHit ToHit(const FoundHit& f, float length) { return HitOf(ContactOf(f, length)); }
 
 // Exact ray against a box of half extents `h` about its own origin (the ray in the box's frame,
 // `d` unit): the entry distance and the outward normal of the face entered. A ray that starts inside
@@ -353,9 +364,9 @@ Filter MakeFilter(LayerMask mask, QueryTriggerInteraction triggers, bool hitTrig
 }
 } // namespace
 
-std::optional<RaycastHit> PhysicsWorld::Raycast(Vector3 origin, Vector3 direction, float maxDistance, LayerMask mask,
-                                                QueryTriggerInteraction triggers, const Rigidbody* ignoreBody) {
-    if (!ValidRay(origin, direction, maxDistance)) return std::nullopt;
+bool PhysicsWorld::RaycastNearest(Vector3 origin, Vector3 direction, float maxDistance, LayerMask mask,
+                                  QueryTriggerInteraction triggers, const Rigidbody* ignoreBody, RayContact& hit) {
+    if (!ValidRay(origin, direction, maxDistance)) return false;
     _impl->SyncStructure(false);
     float length = std::min(maxDistance, kLongestQuery);
     btVector3 from = ToBt(origin), to = ToBt(origin + direction.normalized() * length);
@@ -363,8 +374,16 @@ std::optional<RaycastHit> PhysicsWorld::Raycast(Vector3 origin, Vector3 directio
     RayQuery cb(filter, from, to, false);
     _impl->SyncStaticGrid();
     WalkBroadphase(_impl->broadphase, _impl->staticGrid, _impl->bodiesAsleep, from, to, cb);
-    if (cb.hits.empty()) return std::nullopt;
-    return ToHit(cb.hits.front(), length);
+    if (cb.hits.empty()) return false;
+    hit = ContactOf(cb.hits.front(), length);
+    return true;
+}
+
+std::optional<RaycastHit> PhysicsWorld::Raycast(Vector3 origin, Vector3 direction, float maxDistance, LayerMask mask,
+                                                QueryTriggerInteraction triggers, const Rigidbody* ignoreBody) {
+    RayContact contact;
+    if (!RaycastNearest(origin, direction, maxDistance, mask, triggers, ignoreBody, contact)) return std::nullopt;
+    return HitOf(contact);
 }
 
 std::vector<RaycastHit> PhysicsWorld::RaycastAll(Vector3 origin, Vector3 direction, float maxDistance, LayerMask mask,
