@@ -73,7 +73,9 @@ TEST_F(AudioManagerTest, VolumesSetTheMixersInDecibelsAndAreStoredUnlessMuted) {
         EXPECT_NEAR(Db(sound.musicAudioMixer, "MusicVolume"), c.decibels, 1e-3f);
         EXPECT_EQ(UserPrefsManager::HasKey(UserPrefsManager::SFX_VOLUME), c.stored);
         EXPECT_EQ(UserPrefsManager::HasKey(UserPrefsManager::MUSIC_VOLUME), c.stored);
-        if (c.stored) EXPECT_FLOAT_EQ(UserPrefsManager::GetFloat(UserPrefsManager::SFX_VOLUME, -1.0f), c.volume);
+        if (c.stored) {
+            EXPECT_FLOAT_EQ(UserPrefsManager::GetFloat(UserPrefsManager::SFX_VOLUME, -1.0f), c.volume);
+        }
         engine::Engine::DestroyImmediate(&object);
     }
 }

@@ -83,7 +83,9 @@ TEST_F(TextChangeTest, TheColourFadesBackOnlyBesideAClipThatIsNotPlayingAndNever
         label->SetText("2");
         Frames(1);
         EXPECT_EQ(label->color(), (engine::Color{0, 1, 0, 1}));
-        if (c.clip) EXPECT_EQ(clip->plays, 1);
+        if (c.clip) {
+            EXPECT_EQ(clip->plays, 1);
+        }
         Seconds(1.0f);
         const engine::Color now = label->color();
         EXPECT_EQ(std::abs(now.r - 1.0f) + std::abs(now.g - 1.0f) + std::abs(now.b - 1.0f) < 0.01f, c.fadesBack);

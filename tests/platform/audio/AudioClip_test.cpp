@@ -25,7 +25,9 @@ void Put16(Bytes& b, std::uint16_t v) {
     b.push_back(static_cast<std::uint8_t>(v));
     b.push_back(static_cast<std::uint8_t>(v >> 8));
 }
-void Tag(Bytes& b, const char* t) { b.insert(b.end(), t, t + 4); }
+void Tag(Bytes& b, const char* t) {
+    for (int i = 0; i < 4; ++i) b.push_back(static_cast<std::uint8_t>(t[i]));
+}
 
 // A WAV file: RIFF header, optional chunks, "fmt " and "data" of `dataBytes` (declared `declared`).
 Bytes Wav(std::uint16_t format, std::uint16_t channels, std::uint32_t rate, std::uint16_t bits, std::uint32_t dataBytes,
@@ -37,7 +39,7 @@ Bytes Wav(std::uint16_t format, std::uint16_t channels, std::uint32_t rate, std:
     if (extraChunk) {
         Tag(b, "LIST");
         Put32(b, 3);  // odd: padded to 4
-        b.insert(b.end(), {'a', 'b', 'c', 0});
+        for (char c : {'a', 'b', 'c', '\0'}) b.push_back(static_cast<std::uint8_t>(c));
     }
     Tag(b, "fmt ");
     Put32(b, 16);
@@ -81,7 +83,9 @@ TEST(AudioClipTest, AWavFileGivesItsRealLengthOrTheReasonItIsRefused) {
         SCOPED_TRACE(c.name);
         auto clip = audio::AudioClip::FromWav("clip", c.bytes);
         ASSERT_EQ(clip.ok(), c.ok) << (clip.ok() ? std::string() : clip.error());
-        if (c.ok) EXPECT_FLOAT_EQ((*clip)->length(), c.seconds);
+        if (c.ok) {
+            EXPECT_FLOAT_EQ((*clip)->length(), c.seconds);
+        }
     }
 }
 

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace {
 
 class VehicleCameraTest : public carkit_test::CarTest {};
@@ -60,6 +62,31 @@ TEST_F(VehicleCameraTest, LooksBackWhileReversingAndSwingsOutWithTheSteeringWhen
         const engine::Vector3 offset = camera.transform().position() - car.transform().position();
         EXPECT_NEAR(engine::Vector3::Dot(offset, car.transform().forward()), c.ahead, 0.3f);
         EXPECT_NEAR(engine::Vector3::Dot(offset, car.transform().right()), c.side, 0.3f);
+    }
+}
+
+TEST_F(VehicleCameraTest, RotationDampingKeepsPartOfTheLastHeadingEachFrame) {
+    auto& camera = engine->CreateObject("Camera");
+    auto& chase = camera.AddComponent<carkit::VehicleCamera>();
+    carkit::CarController& car = MakeCar();
+    car.GetComponent<physics::Rigidbody>()->SetIsKinematic(true);
+    carkit::VehicleSceneManager::GetOrCreate().RegisterPlayerVehicle(car);
+    Frames(1);
+    EXPECT_EQ(chase.targetCar(), &car);
+    struct Case {
+        float damping;
+        float headingDegrees;  // of the camera after the car turned 90° right, one frame
+    };
+    for (const Case& c : {Case{0.0f, 90.0f}, Case{0.5f, 45.0f}}) {
+        SCOPED_TRACE(c.damping);
+        chase.rotationDamping = 0.0f;
+        car.transform().SetRotation(engine::Quaternion::identity());
+        Frames(1);
+        chase.rotationDamping = c.damping;
+        car.transform().SetRotation(engine::Quaternion::Euler(0.0f, 90.0f, 0.0f));
+        Frames(1);
+        const engine::Vector3 back = car.transform().position() - camera.transform().position();
+        EXPECT_NEAR(std::atan2(back.x, back.z) * 57.29578f, c.headingDegrees, 0.5f);
     }
 }
 
