@@ -7,6 +7,7 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/Random.h"
 #include "platform/engine/Time.h"
+#include "platform/app/Application.h"
 #include "platform/app/SystemInfo.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/input/InputSystem.h"
@@ -116,6 +117,8 @@ int GameApp::Run() {
         });
         if (!autoplay) return 2;
     }
+    // The launch link; the deep-link handler reads it once it has started.
+    if (!_options.deepLink.empty()) device::Application::SetAbsoluteURL(_options.deepLink);
     engine->LoadScene(game::FirstSceneIndex);
 
     std::unique_ptr<FrameClock> clock;

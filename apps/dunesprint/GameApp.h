@@ -18,6 +18,7 @@ struct GameOptions {
     bool summary = false;                // with autoplay: one JSON line of results at exit
     float frameRate = 60.0f;             // frames a second of the clock (stepped or paced)
     std::string pushPath;                // a push message the stand-in service delivers (JSON file)
+    std::string deepLink;                // the link the game was opened with, as the system hands it over
 };
 
 // The game process: sets up the platform, loads the first scene, runs the frame loop until the

@@ -77,7 +77,8 @@ void Application::SetAbsoluteURL(std::string url) { State().absoluteUrl = std::m
 void Application::ActivateDeepLink(std::string url) {
     auto& s = State();
     s.absoluteUrl = std::move(url);
-    services::Journal::Record("deep_link", {{"url", s.absoluteUrl}});
+    // Without its query: an invite link carries a room password.
+    services::Journal::Record("deep_link", {{"url", s.absoluteUrl.substr(0, s.absoluteUrl.find('?'))}});
     std::string copy = s.absoluteUrl;  // handlers may set another
     s.deepLinkActivated.Raise(copy);
 }

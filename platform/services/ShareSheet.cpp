@@ -11,7 +11,13 @@ ShareSheet& ShareSheet::Default() {
 }
 
 void ShareSheet::Share(std::string subject, std::string text, std::string url, Callback onResult) {
-    Journal::Record("share", {{"subject", subject}, {"text", text}, {"url", url}});
+    std::string journalText = text, journalUrl = url;
+    Share(std::move(subject), std::move(text), std::move(url), std::move(onResult), std::move(journalText), std::move(journalUrl));
+}
+
+void ShareSheet::Share(std::string subject, std::string text, std::string url, Callback onResult, std::string journalText,
+                       std::string journalUrl) {
+    Journal::Record("share", {{"subject", subject}, {"text", journalText}, {"url", journalUrl}});
     _requests.push_back({std::move(subject), std::move(text), std::move(url)});
     engine::MainThreadQueue::Post([onResult = std::move(onResult), result = _result, target = _target] {
         if (onResult) onResult(result, target);

@@ -23,6 +23,9 @@ public:
     static ShareSheet& Default();
 
     void Share(std::string subject, std::string text, std::string url, Callback onResult);
+    // The same for a share that carries a secret: the journal keeps the given copies of text and url.
+    void Share(std::string subject, std::string text, std::string url, Callback onResult, std::string journalText,
+               std::string journalUrl);
 
     void ScriptResult(std::string resultName, std::string targetName);
     const std::vector<ShareRequest>& requests() const { return _requests; }
