@@ -11,6 +11,9 @@
 #include "platform/app/SystemInfo.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/input/InputSystem.h"
+#include "platform/net/Network.h"
+#include "platform/net/NetworkPump.h"
+#include "platform/net/ServiceClient.h"
 #include "platform/json/SettingsAssets.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/services/CloudClient.h"
@@ -107,6 +110,14 @@ int GameApp::Run() {
     web::WebSystem webSystem;
     engine->AddSystem(webSystem);
     if (push) engine->AddSystem(*push);
+    auto multiplayer = net::ServiceClient::ForAddress(_options.multiplayer);
+    if (!multiplayer) {
+        engine::Log::Error("--multiplayer: " + multiplayer.error());
+        return 2;
+    }
+    net::Network::Use(std::move(multiplayer).value());
+    net::NetworkPump networkPump;
+    engine->AddSystem(networkPump);
     game::RegisterGameContent();
     if (_options.emptyFirstScene) engine->RegisterScene(game::FirstSceneIndex, "EmptyFirstScene", [](engine::Scene&) {});
     std::shared_ptr<const AutoplayReport> autoplay;
@@ -136,6 +147,8 @@ int GameApp::Run() {
     engine->Quit();
     engine->RemoveSystem(webSystem);
     if (push) engine->RemoveSystem(*push);
+    engine->RemoveSystem(networkPump);
+    net::Network::Use(nullptr);
     engine.reset();
 
     // Saved before anything else at exit can fail.

@@ -23,6 +23,7 @@ int main(int argc, char** argv) {
     cli.add_option("--push", options.pushPath, "A push message (JSON file: notification, data, afterSeconds) for the stand-in service to deliver")
         ->check(CLI::ExistingFile);
     cli.add_option("--deeplink", options.deepLink, "Open the game with this link (an invite), as the system's launch link does");
+    cli.add_option("--multiplayer", options.multiplayer, "The room service for online play, HOST:PORT (default 127.0.0.1:5056)");
     cli.add_flag("--summary", options.summary, "With --autoplay: print the run's results as one JSON line at exit");
     CLI11_PARSE(cli, argc, argv);
     if (!options.autoplay.empty() && !options.headless) {

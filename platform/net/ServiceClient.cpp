@@ -3,10 +3,14 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Scene.h"
+#include "platform/net/EnetClientTransport.h"
 #include "platform/net/NetworkView.h"
 #include "platform/net/Wire.h"
 
 #include <fmt/format.h>
+
+#include <charconv>
+#include <chrono>
 
 namespace net {
 namespace {
@@ -34,6 +38,25 @@ constexpr double kPingIntervalSeconds = 1.0;
 ServiceClient::ServiceClient(std::unique_ptr<ClientTransport> transport, Clock clock)
     : _transport(std::move(transport)), _clock(std::move(clock)) {
     _local.isLocal = true;
+}
+
+Result<std::unique_ptr<ServiceClient>> ServiceClient::ForAddress(const std::string& hostAndPort) {
+    using R = Result<std::unique_ptr<ServiceClient>>;
+    const auto colon = hostAndPort.rfind(':');
+    if (colon == std::string::npos || colon == 0) return R::Fail("\"" + hostAndPort + "\" is not HOST:PORT");
+    unsigned port = 0;
+    const char* first = hostAndPort.data() + colon + 1;
+    const char* last = hostAndPort.data() + hostAndPort.size();
+    auto [end, ec] = std::from_chars(first, last, port);
+    if (ec != std::errc() || end != last || port == 0 || port > 65535)
+        return R::Fail("\"" + hostAndPort + "\" has no port from 1 to 65535");
+    const auto start = std::chrono::steady_clock::now();
+    auto client = std::make_unique<ServiceClient>(std::make_unique<EnetClientTransport>(), [start] {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    });
+    client->Settings().host = hostAndPort.substr(0, colon);
+    client->Settings().port = static_cast<std::uint16_t>(port);
+    return R::Ok(std::move(client));
 }
 
 ServiceClient::~ServiceClient() {

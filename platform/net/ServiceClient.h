@@ -23,6 +23,8 @@ public:
     using Clock = std::function<double()>; // seconds
 
     ServiceClient(std::unique_ptr<ClientTransport> transport, Clock clock);
+    // A client over UDP for "HOST:PORT", on the wall clock; an error for an address it cannot read.
+    [[nodiscard]] static Result<std::unique_ptr<ServiceClient>> ForAddress(const std::string& hostAndPort);
     ~ServiceClient() override;
 
     ClientState State() const override { return _state; }
