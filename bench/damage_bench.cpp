@@ -37,23 +37,27 @@ double ThreadSeconds() {
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
-// 20,000 vertices on the surface of a car-sized box (1.8 x 0.8 x 4.4 m), in a grid per face.
+// 20,000 vertices on the surface of a car-sized box (1.8 x 0.8 x 4.4 m), a grid per face in the
+// order a modelled mesh has them (neighbours in the array are neighbours on the body).
 std::vector<Vector3> BodyVertices() {
     std::vector<Vector3> out;
-    std::mt19937 rng(3);
-    std::uniform_real_distribution<float> u(0.0f, 1.0f);
     const Vector3 e{0.9f, 0.4f, 2.2f};
-    while (out.size() < 20000) {
-        const float a = u(rng) * 2 - 1, b = u(rng) * 2 - 1;
-        switch (out.size() % 6) {
-        case 0: out.push_back({a * e.x, b * e.y, e.z}); break;
-        case 1: out.push_back({a * e.x, b * e.y, -e.z}); break;
-        case 2: out.push_back({e.x, a * e.y, b * e.z}); break;
-        case 3: out.push_back({-e.x, a * e.y, b * e.z}); break;
-        case 4: out.push_back({a * e.x, e.y, b * e.z}); break;
-        default: out.push_back({a * e.x, -e.y, b * e.z}); break;
-        }
-    }
+    constexpr float kSpacing = 0.0345f;
+    auto grid = [&](Vector3 corner, Vector3 u, Vector3 v) {
+        const int nu = static_cast<int>(u.magnitude() / kSpacing) + 1, nv = static_cast<int>(v.magnitude() / kSpacing) + 1;
+        for (int i = 0; i < nu; ++i)
+            for (int j = 0; j < nv; ++j)
+                out.push_back(corner + u * (static_cast<float>(i) / static_cast<float>(nu - 1)) +
+                              v * (static_cast<float>(j) / static_cast<float>(nv - 1)));
+    };
+    const Vector3 x{2 * e.x, 0, 0}, y{0, 2 * e.y, 0}, z{0, 0, 2 * e.z};
+    grid({-e.x, -e.y, e.z}, x, y);
+    grid({-e.x, -e.y, -e.z}, x, y);
+    grid({e.x, -e.y, -e.z}, z, y);
+    grid({-e.x, -e.y, -e.z}, z, y);
+    grid({-e.x, e.y, -e.z}, x, z);
+    grid({-e.x, -e.y, -e.z}, x, z);
+    out.resize(20000);
     return out;
 }
 

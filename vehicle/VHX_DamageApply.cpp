@@ -154,38 +154,48 @@ engine::Routine VHX_Damage::DamageRoutine() {
     _shared->deformingNow = false;
     _shared->deformed = true;
     const std::shared_ptr<Shared> shared = _shared;
+    const engine::CancellationToken token = Cancellation().Token();
+    // One copy task per mesh that does not show its damaged copy yet, all handed over at once;
+    // the routine then takes them up one mesh a frame, in mesh order.
+    struct Pending {
+        std::size_t mesh;
+        engine::Ref<render::MeshFilter> filter;
+        std::shared_ptr<std::vector<Vector3>> buffer;
+        std::shared_ptr<std::uint64_t> revision;
+    };
+    std::vector<Pending> pending;
+    std::vector<std::function<void()>> jobs;
     for (std::size_t m = 0; m < meshFilters.size(); ++m) {
         const engine::Ref<render::MeshFilter> filter = meshFilters[m];
-        render::Mesh* mesh = filter ? filter->mesh() : nullptr;
-        if (!mesh) continue;
+        if (!filter || !filter->mesh()) continue;
         {
-            // A mesh that shows its damaged copy already is left as it is.
             std::lock_guard lock(shared->copyLock);
             if (m < _shown.size() && _shown[m] == shared->RevisionOf(m)) continue;
         }
         // The task sees only what it co-owns: the copies' block and its own fresh array.
-        auto buffer = std::make_shared<std::vector<Vector3>>(TakeSpare(m));
-        auto revision = std::make_shared<std::uint64_t>(0);
-        const engine::CancellationToken token = Cancellation().Token();
-        auto task = Pool().Run(
-            [shared, buffer, revision, m, token] {
-                std::lock_guard lock(shared->copyLock);
-                if (m >= shared->damagedMeshData.size()) return;
-                *revision = shared->RevisionOf(m);
-                const std::vector<Vector3>& damaged = shared->damagedMeshData[m].meshVerts;
-                buffer->reserve(damaged.size());
-                for (std::size_t i = 0; i < damaged.size(); i += kCancelCheckEvery) {
-                    if (token.IsCancellationRequested()) return;
-                    const std::size_t n = std::min(kCancelCheckEvery, damaged.size() - i);
-                    buffer->insert(buffer->end(), damaged.begin() + i, damaged.begin() + i + n);
-                }
-            },
-            token);
-        co_await engine::WaitFor(task);
-        if (token.IsCancellationRequested() || !task->ran()) co_return;
-        if (!filter) continue;
-        WriteFilled(m, *filter.Get(), std::move(*buffer));
-        Shown(m, *revision);
+        Pending p{m, filter, std::make_shared<std::vector<Vector3>>(TakeSpare(m)), std::make_shared<std::uint64_t>(0)};
+        jobs.push_back([shared, buffer = p.buffer, revision = p.revision, m, token] {
+            std::lock_guard lock(shared->copyLock);
+            if (m >= shared->damagedMeshData.size()) return;
+            *revision = shared->RevisionOf(m);
+            const std::vector<Vector3>& damaged = shared->damagedMeshData[m].meshVerts;
+            buffer->reserve(damaged.size());
+            for (std::size_t i = 0; i < damaged.size(); i += kCancelCheckEvery) {
+                if (token.IsCancellationRequested()) return;
+                const std::size_t n = std::min(kCancelCheckEvery, damaged.size() - i);
+                buffer->insert(buffer->end(), damaged.begin() + i, damaged.begin() + i + n);
+            }
+        });
+        pending.push_back(std::move(p));
+    }
+    const std::vector<std::shared_ptr<engine::WorkerTask>> tasks = Pool().RunBatch(std::move(jobs), token);
+    for (std::size_t k = 0; k < pending.size(); ++k) {
+        co_await engine::WaitFor(tasks[k]);
+        if (token.IsCancellationRequested() || !tasks[k]->ran()) co_return;
+        const Pending& p = pending[k];
+        if (!p.filter) continue;
+        WriteFilled(p.mesh, *p.filter.Get(), std::move(*p.buffer));
+        Shown(p.mesh, *p.revision);
     }
     PlaceWheels(false);
 }

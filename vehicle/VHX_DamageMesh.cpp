@@ -90,13 +90,83 @@ inline float Highest(__m128 v) {
 }
 #endif
 
-// One block of the damaged copy, four vertices at a time where the processor allows; returns the
-// block's new bounds.
+#if defined(__x86_64__)
+#define DS_AVX2 __attribute__((target("avx2")))
+DS_AVX2 inline __m256 Select8(__m256 mask, __m256 a, __m256 b) { return _mm256_blendv_ps(b, a, mask); }
+DS_AVX2 inline void LoadEight(const Vector3* v, __m256& X, __m256& Y, __m256& Z) {
+    __m128 x0, y0, z0, x1, y1, z1;
+    LoadFour(v, x0, y0, z0);
+    LoadFour(v + 4, x1, y1, z1);
+    X = _mm256_set_m128(x1, x0), Y = _mm256_set_m128(y1, y0), Z = _mm256_set_m128(z1, z0);
+}
+DS_AVX2 inline float Lowest8(__m256 v) { return Lowest(_mm_min_ps(_mm256_castps256_ps128(v), _mm256_extractf128_ps(v, 1))); }
+DS_AVX2 inline float Highest8(__m256 v) { return Highest(_mm_max_ps(_mm256_castps256_ps128(v), _mm256_extractf128_ps(v, 1))); }
+
+// Eight vertices at a time on processors with AVX2 (the same operations as the four-wide form);
+// returns how many it took, their bounds merged into `box`.
+DS_AVX2 std::size_t DentEight(Vector3* damaged, const Vector3* original, std::size_t n,
+                                                      const Dent& d, float cap2, VHX_Damage::Block& box) {
+    const __m256 lx = _mm256_set1_ps(d.local.x), ly = _mm256_set1_ps(d.local.y), lz = _mm256_set1_ps(d.local.z);
+    const __m256 px = _mm256_set1_ps(d.push.x), py = _mm256_set1_ps(d.push.y), pz = _mm256_set1_ps(d.push.z);
+    const __m256 invR = _mm256_set1_ps(d.inverseRadius), r2 = _mm256_set1_ps(d.radius2), one = _mm256_set1_ps(1.0f);
+    const __m256 impulse = _mm256_set1_ps(d.impulse), cap = _mm256_set1_ps(d.cap), capSq = _mm256_set1_ps(cap2);
+    const __m256 half = _mm256_set1_ps(0.5f), threeHalves = _mm256_set1_ps(1.5f);
+    __m256 loX = _mm256_set1_ps(box.lo.x), loY = _mm256_set1_ps(box.lo.y), loZ = _mm256_set1_ps(box.lo.z);
+    __m256 hiX = _mm256_set1_ps(box.hi.x), hiY = _mm256_set1_ps(box.hi.y), hiZ = _mm256_set1_ps(box.hi.z);
+    std::size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        __m256 X, Y, Z;
+        LoadEight(damaged + i, X, Y, Z);
+        const __m256 dx = _mm256_sub_ps(X, lx), dy = _mm256_sub_ps(Y, ly), dz = _mm256_sub_ps(Z, lz);
+        const __m256 d2 = _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(dx, dx), _mm256_mul_ps(dy, dy)), _mm256_mul_ps(dz, dz));
+        const __m256 in = _mm256_cmp_ps(d2, r2, _CMP_LE_OS);
+        if (_mm256_movemask_ps(in) != 0) {
+            __m256 OX, OY, OZ;
+            LoadEight(original + i, OX, OY, OZ);
+            const __m256 reach = _mm256_min_ps(_mm256_mul_ps(_mm256_sqrt_ps(_mm256_and_ps(in, d2)), invR), one);
+            const __m256 f = _mm256_mul_ps(_mm256_sub_ps(one, reach), impulse);
+            __m256 mx = _mm256_add_ps(X, _mm256_mul_ps(px, f)), my = _mm256_add_ps(Y, _mm256_mul_ps(py, f)),
+                   mz = _mm256_add_ps(Z, _mm256_mul_ps(pz, f));
+            const __m256 cx = _mm256_sub_ps(mx, OX), cy = _mm256_sub_ps(my, OY), cz = _mm256_sub_ps(mz, OZ);
+            const __m256 off2 = _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(cx, cx), _mm256_mul_ps(cy, cy)), _mm256_mul_ps(cz, cz));
+            const __m256 over = _mm256_cmp_ps(off2, capSq, _CMP_GT_OS);
+            if (_mm256_movemask_ps(over) != 0) {
+                const __m256 s2 = Select8(over, off2, one);
+                const __m256 y = _mm256_rsqrt_ps(s2);
+                const __m256 inv = _mm256_mul_ps(y, _mm256_sub_ps(threeHalves, _mm256_mul_ps(_mm256_mul_ps(half, s2), _mm256_mul_ps(y, y))));
+                const __m256 scale = _mm256_mul_ps(cap, inv);
+                mx = Select8(over, _mm256_add_ps(OX, _mm256_mul_ps(cx, scale)), mx);
+                my = Select8(over, _mm256_add_ps(OY, _mm256_mul_ps(cy, scale)), my);
+                mz = Select8(over, _mm256_add_ps(OZ, _mm256_mul_ps(cz, scale)), mz);
+            }
+            X = Select8(in, mx, X), Y = Select8(in, my, Y), Z = Select8(in, mz, Z);
+            StoreFour(damaged + i, _mm256_castps256_ps128(X), _mm256_castps256_ps128(Y), _mm256_castps256_ps128(Z));
+            StoreFour(damaged + i + 4, _mm256_extractf128_ps(X, 1), _mm256_extractf128_ps(Y, 1), _mm256_extractf128_ps(Z, 1));
+        }
+        loX = _mm256_min_ps(loX, X), loY = _mm256_min_ps(loY, Y), loZ = _mm256_min_ps(loZ, Z);
+        hiX = _mm256_max_ps(hiX, X), hiY = _mm256_max_ps(hiY, Y), hiZ = _mm256_max_ps(hiZ, Z);
+    }
+    box = {{Lowest8(loX), Lowest8(loY), Lowest8(loZ)}, {Highest8(hiX), Highest8(hiY), Highest8(hiZ)}};
+    return i;
+}
+
+bool HasAvx2() {
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    return avx2;
+}
+#undef DS_AVX2
+#endif
+
+// One block of the damaged copy, eight or four vertices at a time where the processor allows;
+// returns the block's new bounds.
 VHX_Damage::Block DentBlock(Vector3* damaged, const Vector3* original, std::size_t n, const Dent& d) {
     // No cap: nothing is ever beyond it.
     const float cap2 = d.cap > 0.0f ? d.cap2 : std::numeric_limits<float>::infinity();
     std::size_t i = 0;
     VHX_Damage::Block box{damaged[0], damaged[0]};
+#if defined(__x86_64__)
+    if (HasAvx2()) i = DentEight(damaged, original, n, d, cap2, box);
+#endif
 #if defined(__SSE2__)
     const __m128 lx = _mm_set1_ps(d.local.x), ly = _mm_set1_ps(d.local.y), lz = _mm_set1_ps(d.local.z);
     const __m128 px = _mm_set1_ps(d.push.x), py = _mm_set1_ps(d.push.y), pz = _mm_set1_ps(d.push.z);
@@ -104,7 +174,7 @@ VHX_Damage::Block DentBlock(Vector3* damaged, const Vector3* original, std::size
     const __m128 impulse = _mm_set1_ps(d.impulse), cap = _mm_set1_ps(d.cap), capSq = _mm_set1_ps(cap2);
     auto select = [](__m128 mask, __m128 a, __m128 b) { return _mm_or_ps(_mm_and_ps(mask, a), _mm_andnot_ps(mask, b)); };
     __m128 loX = _mm_set1_ps(box.lo.x), loY = _mm_set1_ps(box.lo.y), loZ = _mm_set1_ps(box.lo.z);
-    __m128 hiX = loX, hiY = loY, hiZ = loZ;
+    __m128 hiX = _mm_set1_ps(box.hi.x), hiY = _mm_set1_ps(box.hi.y), hiZ = _mm_set1_ps(box.hi.z);
     for (; i + 4 <= n; i += 4) {
         __m128 X, Y, Z;
         LoadFour(damaged + i, X, Y, Z);

@@ -61,6 +61,15 @@ void VHX_Octree::Insert(Vector3 vertex) {
 void VHX_Octree::Insert(std::int32_t index, Vector3 p) {
     if (_nodes[index].firstChild < 0) {
         Node& leaf = _nodes[index];
+        if (leaf.x.size() % kChunk == 0) {
+            leaf.chunkLo.push_back(p);
+            leaf.chunkHi.push_back(p);
+        } else {
+            Vector3& lo = leaf.chunkLo.back();
+            Vector3& hi = leaf.chunkHi.back();
+            lo = {std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z)};
+            hi = {std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z)};
+        }
         leaf.x.push_back(p.x);
         leaf.y.push_back(p.y);
         leaf.z.push_back(p.z);
@@ -70,6 +79,8 @@ void VHX_Octree::Insert(std::int32_t index, Vector3 p) {
         _nodes[index].x.clear();
         _nodes[index].y.clear();
         _nodes[index].z.clear();
+        _nodes[index].chunkLo.clear();
+        _nodes[index].chunkHi.clear();
         for (std::size_t i = 0; i < xs.size(); ++i) Insert(index, Vector3{xs[i], ys[i], zs[i]});
         return;
     }
@@ -134,18 +145,13 @@ Vector3 VHX_Octree::FindNearestVertex(Vector3 q) const {
         if (e.boxDistance > best) continue;
         const Node& n = _nodes[e.node];
         if (n.firstChild < 0) {
-            const std::size_t count = n.x.size();
-            if (count == 0) continue;
-            const float m = LeafMinimum(n.x.data(), n.y.data(), n.z.data(), count, q);
-            if (!(m < best || (m == best && n.leafRank < bestRank))) continue;
-            for (std::size_t i = 0; i < count; ++i) {
-                const float dx = n.x[i] - q.x, dy = n.y[i] - q.y, dz = n.z[i] - q.z;
-                if (dx * dx + dy * dy + dz * dz == m) {
-                    best = m;
-                    bestRank = n.leafRank;
-                    result = {n.x[i], n.y[i], n.z[i]};
-                    break;
-                }
+            float m = 0.0f;
+            std::size_t i = 0;
+            if (!LeafNearest(n, q, best, m, i)) continue;
+            if (m < best || (m == best && n.leafRank < bestRank)) {
+                best = m;
+                bestRank = n.leafRank;
+                result = {n.x[i], n.y[i], n.z[i]};
             }
             continue;
         }
@@ -163,6 +169,30 @@ Vector3 VHX_Octree::FindNearestVertex(Vector3 q) const {
     return result;
 }
 
+bool VHX_Octree::LeafNearest(const Node& leaf, Vector3 q, float limit, float& distance, std::size_t& index) const {
+    const std::size_t count = leaf.x.size();
+    float leafBest = std::numeric_limits<float>::infinity();
+    bool found = false;
+    for (std::size_t c = 0; c < leaf.chunkLo.size(); ++c) {
+        // Strictly farther than what could still win or tie: nothing in the chunk counts.
+        if (SqrDistanceToBox(leaf.chunkLo[c], leaf.chunkHi[c], q) > std::min(limit, leafBest)) continue;
+        const std::size_t first = c * kChunk, n = std::min(kChunk, count - first);
+        const float m = LeafMinimum(leaf.x.data() + first, leaf.y.data() + first, leaf.z.data() + first, n, q);
+        if (!(m < leafBest) || m > limit) continue;
+        for (std::size_t i = first; i < first + n; ++i) {
+            const float dx = leaf.x[i] - q.x, dy = leaf.y[i] - q.y, dz = leaf.z[i] - q.z;
+            if (dx * dx + dy * dy + dz * dz == m) {
+                leafBest = m;
+                index = i;
+                found = true;
+                break;
+            }
+        }
+    }
+    distance = leafBest;
+    return found;
+}
+
 float VHX_Octree::SqrDistanceToBox(Vector3 lo, Vector3 hi, Vector3 p) {
     const float dx = std::clamp(p.x, lo.x, hi.x) - p.x;
     const float dy = std::clamp(p.y, lo.y, hi.y) - p.y;
@@ -178,8 +208,9 @@ bool VHX_Octree::AnyWithin(Vector3 q, float radius2) const {
     while (top > 0) {
         const Node& n = _nodes[stack[--top]];
         if (n.firstChild < 0) {
-            const std::size_t count = n.x.size();
-            if (count && LeafMinimum(n.x.data(), n.y.data(), n.z.data(), count, q) <= radius2) return true;
+            float m = 0.0f;
+            std::size_t i = 0;
+            if (LeafNearest(n, q, radius2, m, i)) return true;
             continue;
         }
         for (std::int32_t c = n.firstChild; c < n.firstChild + 8; ++c)

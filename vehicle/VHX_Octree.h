@@ -57,10 +57,16 @@ private:
         engine::Vector3 lo, hi;
         // Points in insertion order, one array per axis so the leaf scan runs over plain floats.
         std::vector<float> x, y, z;
+        // Bounds of every kChunk consecutive points: the scan passes over a chunk out of reach.
+        std::vector<engine::Vector3> chunkLo, chunkHi;
         std::int32_t firstChild = -1;  // the eight children are consecutive
         std::int32_t depth = 0;
         mutable std::uint32_t leafRank = 0;  // position among the leaves in depth-first order
     };
+    static constexpr std::size_t kChunk = 64;
+    // The first point of a leaf nearest to q among those not farther than `limit` (ties: the
+    // earlier point); false when none is.
+    bool LeafNearest(const Node& leaf, engine::Vector3 q, float limit, float& distance, std::size_t& index) const;
     void Insert(std::int32_t node, engine::Vector3 p);
     void Subdivide(std::int32_t node);
     void RankLeaves() const;

@@ -36,6 +36,20 @@ std::shared_ptr<WorkerTask> WorkerPool::Run(std::function<void()> job, Cancellat
     return task;
 }
 
+std::vector<std::shared_ptr<WorkerTask>> WorkerPool::RunBatch(std::vector<std::function<void()>> jobs, CancellationToken token) {
+    std::vector<std::shared_ptr<WorkerTask>> tasks;
+    tasks.reserve(jobs.size());
+    {
+        std::lock_guard lock(_mutex);
+        for (auto& job : jobs) {
+            tasks.push_back(std::make_shared<WorkerTask>());
+            _jobs.push_back({std::move(job), token, tasks.back()});
+        }
+    }
+    if (!tasks.empty()) _wake.notify_all();
+    return tasks;
+}
+
 void WorkerPool::Execute(Job& job) {
     if (!job.token.IsCancellationRequested()) {
         job.fn();

@@ -43,6 +43,8 @@ public:
     static std::shared_ptr<WorkerPool> Shared();
 
     std::shared_ptr<WorkerTask> Run(std::function<void()> job, CancellationToken token = {});
+    // Several jobs under one token, queued in order with one wake-up of the workers.
+    std::vector<std::shared_ptr<WorkerTask>> RunBatch(std::vector<std::function<void()>> jobs, CancellationToken token = {});
 
     std::size_t threadCount() const { return _threads.size(); }
     // Manual pool: runs up to `count` queued jobs on the calling thread, oldest first; returns how

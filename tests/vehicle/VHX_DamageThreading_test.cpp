@@ -70,16 +70,18 @@ TEST_F(VHX_DamageThreadingTest, ApplyTakesAResumptionPerChangedMeshAndMovesTheWh
     HitAt(kRear, 75000.0f);
     HitAt(car.car->AllWheels()[0]->transform().localPosition(), 75000.0f);
     const Vector3 wheelBefore = car.car->AllWheels()[0]->transform().localPosition();
-    Frames(1);  // the apply starts: the first mesh's job waits
+    Frames(1);  // the apply starts: a copy job per changed mesh waits
     EXPECT_TRUE(car.damage->applying());
-    EXPECT_EQ(pool->Queued(), 1u);
+    EXPECT_EQ(pool->Queued(), 3u);
     EXPECT_EQ(Shown(), before);
+    pool->RunPending(1);
+    EXPECT_EQ(Shown(), before);  // nothing shows before the routine resumes in a later frame
+    pool->RunPending();
     for (std::size_t m = 0; m < car.meshes.size(); ++m) {
         SCOPED_TRACE(m);
-        pool->RunPending();
-        EXPECT_EQ(car.meshes[m]->mesh()->vertexView(), before[m]);  // not before the next frame
-        Frames(1);
-        EXPECT_EQ(car.meshes[m]->mesh()->vertexView(), car.damage->damagedMeshData()[m].meshVerts);
+        Frames(1);  // one mesh a frame, in mesh order
+        for (std::size_t k = 0; k < car.meshes.size(); ++k)
+            EXPECT_EQ(car.meshes[k]->mesh()->vertexView(), k <= m ? car.damage->damagedMeshData()[k].meshVerts : before[k]);
         if (m + 1 < car.meshes.size()) EXPECT_EQ(car.car->AllWheels()[0]->transform().localPosition(), wheelBefore);
     }
     EXPECT_FALSE(car.damage->applying());

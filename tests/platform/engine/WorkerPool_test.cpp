@@ -40,6 +40,23 @@ TEST(WorkerPool, CancelledBeforeStartDoesNotRunButIsDone) {
     EXPECT_FALSE(engine::CancellationToken{}.IsCancellationRequested());
 }
 
+TEST(WorkerPool, BatchRunsInOrderUnderOneToken) {
+    engine::WorkerPool pool(0);
+    engine::CancellationSource source;
+    std::vector<int> order;
+    std::vector<std::function<void()>> jobs;
+    for (int i = 0; i < 3; ++i) jobs.push_back([&order, i] { order.push_back(i); });
+    auto tasks = pool.RunBatch(std::move(jobs), source.Token());
+    ASSERT_EQ(tasks.size(), 3u);
+    pool.RunPending(2);
+    source.Cancel();
+    pool.RunPending();
+    EXPECT_EQ(order, (std::vector<int>{0, 1}));
+    EXPECT_TRUE(tasks[1]->ran());
+    EXPECT_FALSE(tasks[2]->ran());
+    EXPECT_TRUE(tasks[2]->isDone());
+}
+
 TEST(WorkerPool, ThreadedPoolRunsOffTheCallingThread) {
     engine::WorkerPool pool(2);
     const std::thread::id caller = std::this_thread::get_id();
