@@ -6,6 +6,7 @@
 #include "core/SK_UICanvasManager.h"
 #include "game/Layers.h"
 #include "game/MenuOptionsPanel.h"
+#include "game/Pedestrians.h"
 #include "game/SoundAndFeedback.h"
 #include "core/SK_CheckOutOfBounds.h"
 #include "platform/audio/AudioListener.h"
@@ -209,6 +210,8 @@ void GameplayScene::Build(engine::Scene& /*scene*/) {
     BuildWalls(environment, layers.walls);
     BuildProps(environment, layers.props);
     BuildOutOfBounds();
+    if (auto streets = Pedestrians::BuildNavigation(environment, kBoundaryHalfMetres); !streets)
+        engine::Log::Error("The streets have no navigation mesh: " + streets.error());
     std::vector<engine::Ref<engine::Transform>> spawnPoints = BuildSpawnPoints();
 
     auto& vehicleCamera = Camera("Vehicle Camera", true);
@@ -219,6 +222,7 @@ void GameplayScene::Build(engine::Scene& /*scene*/) {
     vehicleCamera.AddComponent<carkit::VehicleCamera>();
     Group("Post Processing", &vehicleCamera).AddComponent<render::PostProcessVolume>();
     vehicleCamera.AddComponent<SK_QualitySettingsApplier>();
+    Pedestrians::Build(vehicleCamera.transform()); // around the player's view of the street
     auto& characterCamera = Camera("Character Camera", false);
     auto& characterFollowCamera = Group("Character Follow Camera");
     characterFollowCamera.SetActive(false);

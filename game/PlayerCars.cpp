@@ -17,6 +17,7 @@
 #include "platform/net/NetworkView.h"
 #include "platform/render/ParticleSystem.h"
 #include "vehicle/VHX_FuelTank.h"
+#include "vehicle/VHX_Recorder.h"
 #include "vehicle/VHX_GroundMaterials.h"
 #include "vehicle/VHX_Lod.h"
 #include "vehicle/VHX_WheelSlipParticles.h"
@@ -130,6 +131,8 @@ void PlayerCars::FitCarComponents(engine::GameObject& car, const PlayerCarModel&
     car.AddComponent<SK_NicknameText3D>(); // the driver's name, seen by the other players
     if (engine::Transform* addons = car.transform().Find("Addons"))
         engine::GameObject::Create("Fuel Tank", addons).AddComponent<VHX_FuelTank>();
+    if (engine::Transform* addons = car.transform().Find("Addons"))
+        engine::GameObject::Create("Recorder", addons).AddComponent<VHX_Recorder>();
     car.AddComponent<Orvanta::VehicleFuelController>();
     car.AddComponent<Orvanta::CarCrashDetector>();
     if (const VHX_GroundMaterials* grounds = VHX_GroundMaterials::Instance())

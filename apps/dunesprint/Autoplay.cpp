@@ -19,6 +19,7 @@ struct Scenario {
 constexpr Scenario kScenarios[] = {
     {"drift", StartDriftScenario},
     {"garage", StartGarageScenario},
+    {"replay", StartReplayScenario},
 };
 
 const Scenario* Find(std::string_view name) {

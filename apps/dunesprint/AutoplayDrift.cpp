@@ -5,6 +5,7 @@
 // resumes with the HUD's buttons, and quits with the HUD's quit button.
 #include "apps/dunesprint/AutoplayDriver.h"
 #include "apps/dunesprint/AutoplayInputs.h"
+#include "core/NPCSpawner.h"
 #include "core/SK_API.h"
 #include "core/SK_GameplayManager.h"
 #include "core/SK_Numbers.h"
@@ -129,6 +130,7 @@ struct DriftReport final : AutoplayReport {
     DamageSeen damage;                        // the car's damage before leaving
     std::map<std::string, int> sounds;        // clips started during the run, by name
     float fuelUsed = 0.0f;                    // fuel the car burnt, in tank units
+    Orvanta::NPCSpawner::Tally pedestrians;   // what the street's pedestrians did
 
     // The profile's "coins" and "driftPoints", then this run's members, then the driven car's loadout
     // as the store holds it (null when none was stored or it is unreadable).
@@ -156,6 +158,8 @@ struct DriftReport final : AutoplayReport {
         for (const auto& [clip, count] : sounds) heard[clip] = count;
         out["sounds"] = std::move(heard);
         out["fuelUsed"] = fuelUsed;
+        out["pedestrians"] = {{"walked", pedestrians.walked}, {"metres", pedestrians.metres},
+                              {"cheered", pedestrians.cheered}, {"avoided", pedestrians.avoided}};
         out["loadout"] = StoredJson(car);
         return out;
     }
@@ -297,6 +301,7 @@ void DriftPlayer::ReadDamage() {
         Say(fmt::format("the tank holds {:.2f} of {:.0f}", tank->fuelTankCapacity, tank->fuelTankCapacityDefault()));
     }
     report->damage = Damage();
+    if (const auto* street = engine::Engine::FindFirst<Orvanta::NPCSpawner>()) report->pedestrians = street->Count();
     const DamageSeen& d = report->damage;
     Say(fmt::format("the car is dented: {} vertices out of place by up to {:.3f} m, {} wheels, {} lights and {} parts "
                     "damaged",

@@ -70,5 +70,6 @@ json::Value StoredJson(const std::string& key);
 // The scenarios, each in its own file.
 std::shared_ptr<AutoplayReport> StartDriftScenario(engine::GameObject& host, std::function<void(const std::string&)> print);
 std::shared_ptr<AutoplayReport> StartGarageScenario(engine::GameObject& host, std::function<void(const std::string&)> print);
+std::shared_ptr<AutoplayReport> StartReplayScenario(engine::GameObject& host, std::function<void(const std::string&)> print);
 
 } // namespace app
