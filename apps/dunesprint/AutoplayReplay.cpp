@@ -185,11 +185,12 @@ engine::Routine ReplayPlayer::Play() {
         GiveUp("the race could not be restarted with the HUD's buttons");
         co_return;
     }
-    const carkit::CarController* previous = _car.Get();
+    // The old car is gone with the old scene (a new one may well take its address).
+    const engine::Ref<carkit::CarController> previous = _car;
     auto freshCar = [previous] {
         const SK_GameplayManager* manager = SK_GameplayManager::Instance();
-        return manager && manager->raceStarted && manager->currentPlayerCar &&
-               manager->currentPlayerCar->CarController() != previous;
+        return !previous && manager && manager->raceStarted && manager->currentPlayerCar &&
+               manager->currentPlayerCar->CarController();
     };
     co_await Wait(freshCar, "the restarted race's car");
     if (!TakeCar()) {
