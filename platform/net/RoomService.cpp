@@ -36,6 +36,7 @@ void RoomService::OnDisconnected(PeerId peer) {
     auto it = _peers.find(peer);
     if (it == _peers.end()) return;
     if (!it->second.room.empty()) Leave(peer, it->second, false, false);
+    _voice.RemovePeer(peer);
     _peers.erase(peer);
     Log(fmt::format("connection {} closed", peer));
     BroadcastStats();
@@ -48,8 +49,8 @@ void RoomService::OnReceived(PeerId peer, Channel channel, std::span<const std::
     auto parsed = WireReader::Parse(bytes);
     if (!parsed) return Malformed(peer, parsed.error());
     WireReader& in = parsed.value();
-    // States travel unreliably, everything else in order.
-    if ((in.op() == Op::State) != (channel == Channel::Unreliable)) return Malformed(peer, "operation on the wrong channel");
+    // States and voice frames travel unreliably, everything else in order.
+    if ((in.op() == Op::State || in.op() == Op::Voice) != (channel == Channel::Unreliable)) return Malformed(peer, "operation on the wrong channel");
     Handle(peer, it->second, in);
 }
 
@@ -153,6 +154,9 @@ void RoomService::Handle(PeerId peer, PeerData& data, WireReader& in) {
     }
     case Op::RemoteCall: return RemoteCall(peer, data, in);
     case Op::State: return RelayState(peer, data, in);
+    case Op::VoiceJoin: return VoiceJoin(peer, data, in);
+    case Op::VoiceLeave: return VoiceLeave(peer, true);
+    case Op::Voice: return RelayVoice(peer, data, in);
     case Op::LoadLevel: {
         const int level = in.Int();
         if (!in.ok() || !in.AtEnd() || level < 0 || level > 1000) return Malformed(peer, "bad level");
@@ -278,6 +282,7 @@ void RoomService::Admit(PeerId peer, PeerData& data, RoomData& room) {
     data.properties.insert_or_assign(kPlayerNumberKey, static_cast<std::uint8_t>(FreePlayerNumber(room, _peers)));
     room.members.emplace(data.actor, peer);
     if (room.masterActor == 0) room.masterActor = data.actor;
+    _voice.SetGameRoom(peer, room.name);
 
     WireWriter joined(Op::RoomJoined);
     joined.Add(room.name)
@@ -341,6 +346,8 @@ void RoomService::JoinRandomOrCreate(PeerId peer, PeerData& data, const Properti
 void RoomService::Leave(PeerId peer, PeerData& data, bool kicked, bool notify) {
     RoomData* room = RoomOf(data);
     const int actor = data.actor;
+    VoiceLeave(peer, notify); // out of the game room is out of its voice room
+    _voice.SetGameRoom(peer, std::nullopt);
     data.room.clear();
     data.actor = 0;
     data.properties.erase(kPlayerNumberKey);

@@ -1,6 +1,7 @@
 #pragma once
 #include "platform/net/Room.h"
 #include "platform/net/ServerLink.h"
+#include "platform/net/VoiceRelay.h"
 #include "platform/net/Value.h"
 #include "platform/net/Wire.h"
 
@@ -44,6 +45,7 @@ public:
         long long messagesIn = 0;
         long long statesRelayed = 0;
         long long callsRelayed = 0;
+        long long voiceFramesRelayed = 0;
     };
     const Stats& stats() const { return _stats; }
     int PeerCount() const { return static_cast<int>(_peers.size()); }
@@ -138,11 +140,17 @@ private:
     void RelayState(PeerId peer, PeerData& data, WireReader& in);
     void LoadLevel(PeerId peer, PeerData& data, int level);
 
+    // Voice: only members of a game room are in its voice room, and a frame reaches only them.
+    void VoiceJoin(PeerId peer, PeerData& data, WireReader& in);
+    void VoiceLeave(PeerId peer, bool tellSender);
+    void RelayVoice(PeerId peer, PeerData& data, WireReader& in);
+
     ServerLink& _link;
     Clock _clock;
     LogSink _log;
     std::unordered_map<PeerId, PeerData> _peers;
     std::map<std::string, RoomData, std::less<>> _rooms;
+    VoiceRelay _voice;
     long long _roomsCreated = 0;
     Stats _stats;
 };

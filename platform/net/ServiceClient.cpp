@@ -370,6 +370,13 @@ void ServiceClient::Service() {
 
 void ServiceClient::Handle(WireReader& in) {
     switch (in.op()) {
+    case Op::VoiceJoined:
+    case Op::VoiceRefused:
+    case Op::VoiceLeft:
+    case Op::VoiceIn:
+    case Op::VoiceMemberLeft:
+        if (_voiceHandler) _voiceHandler(in);
+        return;
     case Op::Welcome: {
         const int count = in.Int();
         if (!in.ok() || _state != ClientState::Connecting) return DropMalformed("unexpected welcome");

@@ -73,6 +73,11 @@ public:
     // The level the room's master last loaded; -1 when none.
     int RoomLevel() const { return _room ? _roomLevel : -1; }
 
+    // Voice rides this client's connection: the service's voice messages go to the handler.
+    using VoiceHandler = std::function<void(WireReader& message)>;
+    void SetVoiceHandler(VoiceHandler handler) { _voiceHandler = std::move(handler); }
+    void SendVoice(const class WireWriter& message, Channel channel) { Send(message, channel); }
+
 private:
     bool Refuse(std::string_view request, std::string_view why) const;
     void Send(const class WireWriter& message, Channel channel = Channel::Reliable);
@@ -107,6 +112,7 @@ private:
     double _nextPing = 0;
     long long _malformed = 0;
     RejectLog _rejects;
+    VoiceHandler _voiceHandler;
 };
 
 } // namespace net

@@ -35,6 +35,9 @@ enum class Op : std::uint8_t {
     State, // viewId, values... (unreliable)
     LoadLevel, // build index
     Ping, // token
+    VoiceJoin, // game room name: the voice room of the sender's own game room
+    VoiceLeave,
+    Voice, // sequence, packet bytes, then the packet in ints of 4 bytes (unreliable)
     // service -> client
     Welcome = 64, // players on the service
     LobbyJoined,
@@ -54,6 +57,11 @@ enum class Op : std::uint8_t {
     Stats, // players on the service
     Pong, // token
     Kicked, // the master removed this player from the room
+    VoiceJoined, // game room name
+    VoiceRefused, // message
+    VoiceLeft,
+    VoiceIn, // sender actor, sequence, packet bytes, ints (unreliable; only to the sender's voice room)
+    VoiceMemberLeft, // actor
 };
 
 // Why the service refused a request.
@@ -81,6 +89,7 @@ struct WireLimits {
     static constexpr std::size_t kMaxStateValues = 256;
     static constexpr int kMaxPlayersPerRoom = 16;
     static constexpr int kMaxRoomsInList = 1000;
+    static constexpr std::size_t kMaxVoicePacketBytes = 1275; // one 20 ms voice frame at most
 };
 
 // A room or player name: 1 to 32 code points, no control characters.

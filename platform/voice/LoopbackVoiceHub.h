@@ -1,5 +1,5 @@
 #pragma once
-#include "platform/voice/VoiceRelay.h"
+#include "platform/net/VoiceRelay.h"
 #include "platform/voice/VoiceTransport.h"
 
 #include <cstdint>
@@ -16,7 +16,7 @@ namespace voice {
 // peer; what they send is delivered by Pump(), in order, under the service's membership rule.
 class LoopbackVoiceHub {
 public:
-    using PeerId = VoiceRelay::PeerId;
+    using PeerId = net::VoiceRelay::PeerId;
 
     LoopbackVoiceHub() = default;
     ~LoopbackVoiceHub();
@@ -29,7 +29,7 @@ public:
     // Delivers everything queued (and what that queues in turn); returns how many were delivered.
     int Pump();
 
-    const VoiceRelay& relay() const { return _relay; }
+    const net::VoiceRelay& relay() const { return _relay; }
     std::uint64_t framesRelayed() const { return _framesRelayed; }
 
 private:
@@ -37,7 +37,7 @@ private:
     void Post(PeerId to, std::function<void(VoiceTransportListener&)> event);
     void MemberLeft(PeerId peer);
 
-    VoiceRelay _relay;
+    net::VoiceRelay _relay;
     std::map<PeerId, Endpoint*> _endpoints;
     std::deque<std::pair<PeerId, std::function<void(VoiceTransportListener&)>>> _queue;
     std::uint64_t _framesRelayed = 0;

@@ -18,7 +18,7 @@ class VoiceRoom : public ::testing::Test {
 protected:
     VoiceRoom() {
         for (int i = 0; i < 3; ++i) {
-            clients[i] = std::make_unique<VoiceClient>(hub.CreateTransport(static_cast<voice::VoiceRelay::PeerId>(i + 1)));
+            clients[i] = std::make_unique<VoiceClient>(hub.CreateTransport(static_cast<net::VoiceRelay::PeerId>(i + 1)));
             clients[i]->SetUserId(std::string(1, static_cast<char>('A' + i)));
             clients[i]->SetSource(std::make_unique<voice::ToneSource>(300.0f + 100.0f * i, 0.5f));
         }
@@ -29,7 +29,7 @@ protected:
 
     // The game client of `i` joined `room` (or left, nullopt); the voice client follows.
     void Game(int i, std::optional<std::string> room) {
-        hub.SetGameRoom(static_cast<voice::VoiceRelay::PeerId>(i + 1), room);
+        hub.SetGameRoom(static_cast<net::VoiceRelay::PeerId>(i + 1), room);
         clients[i]->FollowGameRoom(room);
         Run(0.0);
     }

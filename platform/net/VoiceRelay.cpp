@@ -1,6 +1,6 @@
-#include "platform/voice/VoiceRelay.h"
+#include "platform/net/VoiceRelay.h"
 
-namespace voice {
+namespace net {
 
 void VoiceRelay::SetGameRoom(PeerId peer, std::optional<std::string> gameRoom) {
     Peer& p = _peers[peer];
@@ -42,4 +42,4 @@ std::vector<VoiceRelay::PeerId> VoiceRelay::Recipients(PeerId sender) const {
     return out;
 }
 
-} // namespace voice
+} // namespace net

@@ -1,10 +1,10 @@
-#include "platform/voice/VoiceRelay.h"
+#include "platform/net/VoiceRelay.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-using Peers = std::vector<voice::VoiceRelay::PeerId>;
+using Peers = std::vector<net::VoiceRelay::PeerId>;
 
 // Peers 1 and 2 are in game room "R", 3 in "S", 4 in none.
 class VoiceRelayTest : public ::testing::Test {
@@ -15,11 +15,11 @@ protected:
         relay.SetGameRoom(3, "S");
         relay.SetGameRoom(4, std::nullopt);
     }
-    voice::VoiceRelay relay;
+    net::VoiceRelay relay;
 };
 
 TEST_F(VoiceRelayTest, OnlyMembersOfAGameRoomJoinItsVoiceRoom) {
-    struct Case { voice::VoiceRelay::PeerId peer; const char* room; bool admitted; };
+    struct Case { net::VoiceRelay::PeerId peer; const char* room; bool admitted; };
     for (Case c : {Case{1, "R", true}, Case{2, "R", true}, Case{3, "R", false}, Case{4, "R", false}, Case{99, "R", false},
                    Case{3, "S", true}}) {
         SCOPED_TRACE(testing::Message() << c.peer << " into " << c.room);

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace voice {
+namespace net {
 
 // The room service's voice rule: a peer may join only the voice room of the game room it is a member
 // of, a frame goes only to the other members of its sender's voice room, and leaving the game room
@@ -42,4 +42,4 @@ private:
     std::map<PeerId, Peer> _peers;
 };
 
-} // namespace voice
+} // namespace net
