@@ -2,6 +2,7 @@
 
 #include "game/FirstScene.h"
 #include "game/GameplayScene.h"
+#include "online/OnlineContent.h"
 #include "game/MainMenuScene.h"
 #include "game/PlayerCars.h"
 #include "game/SoundAndFeedback.h"
@@ -20,6 +21,7 @@ void RegisterGameContent() {
     MainMenuScene::Register(engine);
     engine.RegisterScene(GameplaySceneIndex, GameplaySceneName(), GameplayScene::Build);
     PlayerCars::RegisterTemplates(engine);
+    online::OnlineContent::RegisterTemplates(engine);
     SoundAndFeedback::Register();
     Orvanta::FirebaseManager::SetPushMessageHandler(std::make_shared<Orvanta::PushMessageActions>());
 }

@@ -2,6 +2,9 @@
 
 #include "core/SK_GameplayManager.h"
 #include "core/SK_HudBuilder.h"
+#include "online/OnlineContent.h"
+#include "online/OnlineSpawn.h"
+#include "platform/character/ThirdPersonController.h"
 #include "core/SK_QualitySettingsApplier.h"
 #include "core/SK_UICanvasManager.h"
 #include "game/Layers.h"
@@ -225,12 +228,14 @@ void GameplayScene::Build(engine::Scene& /*scene*/) {
     Pedestrians::Build(vehicleCamera.transform()); // around the player's view of the street
     auto& characterCamera = Camera("Character Camera", false);
     auto& characterFollowCamera = Group("Character Follow Camera");
+    characterFollowCamera.AddComponent<character::FollowCamera>();
     characterFollowCamera.SetActive(false);
 
     engine::GameObject& hud = core::BuildGameplayHud(nullptr);
     if (engine::Transform* options = hud.transform().Find("OptionsPanel/Options"))
         BuildOptionsPanel(options->gameObject());
     engine::GameObject& leaderboardButton = LeaderboardButton(hud);
+    online::OnlineContent::BuildRoomPresentation(hud);
     auto& vehicleCanvas = ScreenCanvas("Vehicle Canvas", true);
     auto& characterCanvas = ScreenCanvas("Character Canvas", false);
     core::BuildMessageBanner(); // removes itself when an earlier scene's banner is running
@@ -240,6 +245,8 @@ void GameplayScene::Build(engine::Scene& /*scene*/) {
     auto& view = managerObject.AddComponent<net::NetworkView>();
     if (!view.SetViewId(kManagerViewId)) engine::Log::Error("The gameplay manager's network view id is taken");
     auto& manager = managerObject.AddComponent<SK_GameplayManager>();
+    online::OnlineSpawn::Install();
+    online::OnlineSpawn::RegisterRemoteCalls(view, manager);
     manager.spawnPoints = std::move(spawnPoints);
     manager.isNight = false;
     manager._vehicleCanvas = &vehicleCanvas;

@@ -5,6 +5,7 @@
 #include "core/SK_PlayerCars.h"
 #include "core/VehicleFuelController.h"
 #include "core/SK_PlayerManager.h"
+#include "online/OnlineContent.h"
 #include "game/CarBodyMeshes.h"
 #include "game/Layers.h"
 #include "game/StoredCarDamage.h"
@@ -104,6 +105,7 @@ void PlayerCars::Build(engine::GameObject& root, const PlayerCarModel& model) {
     CarBodyMeshes::Build(root, model.tuning);
 
     auto& view = root.AddComponent<net::NetworkView>();
+    online::OnlineContent::FitCarSync(root); // the stream's order: sync, scorer, customizer
     auto& scorer = root.AddComponent<SK_PlayerManager>();
     scorer.useDriftAssister = true;
     view.AddObserved(scorer);

@@ -1,0 +1,31 @@
+#include "online/CharacterEmotesController.h"
+
+#include "platform/engine/GameObject.h"
+#include "platform/input/Input.h"
+
+namespace Orvanta {
+
+void CharacterEmotesController::OnStarted() {
+    if (auto* animator = GetComponent<character::CharacterAnimator>()) animator->hasOverrideController = true;
+}
+
+void CharacterEmotesController::OnFrame() {
+    if (input::Input::GetKeyDown(input::KeyCode::J)) PlayEmote();
+}
+
+void CharacterEmotesController::PlayEmote() {
+    auto* animator = GetComponent<character::CharacterAnimator>();
+    if (!animator || _emotes.empty()) return;
+    _emoteIndex = (_emoteIndex + 1) % static_cast<int>(_emotes.size());
+    const character::AnimationClip& clip = _emotes[static_cast<std::size_t>(_emoteIndex)];
+    animator->SetOverride("Emote", clip);
+    animator->SetBool("Emoting", true);
+    StartRoutine(ResetEmote(clip.lengthSeconds));
+}
+
+engine::Routine CharacterEmotesController::ResetEmote(float seconds) {
+    co_await engine::WaitForSeconds(seconds);
+    if (auto* animator = GetComponent<character::CharacterAnimator>()) animator->SetBool("Emoting", false);
+}
+
+} // namespace Orvanta

@@ -1,0 +1,25 @@
+#include "online/SK_UI_NetworkPlayerScore.h"
+
+#include "core/SK_PlayerManager.h"
+#include "online/NetworkPlayerLines.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Time.h"
+
+using online::NetworkPlayerLines;
+
+void SK_UI_NetworkPlayerScore::OnStarted() {
+    if (background) _backgroundColor = background->color();
+}
+
+void SK_UI_NetworkPlayerScore::OnFrame() {
+    if (const SK_PlayerManager* car = player.Get()) {
+        _timeout = 0.0f;
+        if (playerName) playerName->SetText(NetworkPlayerLines::OwnerNickname(*car));
+        if (playerScore) playerScore->SetText(NetworkPlayerLines::Points(car->totalDriftPoints));
+        NetworkPlayerLines::Place(*this, *car, playerPlace.Get());
+        return;
+    }
+    _timeout += engine::Time::deltaTime();
+    if (background) background->SetColor({1.0f, 0.0f, 0.0f, 1.0f});
+    if (_timeout > kLostSeconds) gameObject().SetActive(false);
+}
