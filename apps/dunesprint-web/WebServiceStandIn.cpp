@@ -183,7 +183,9 @@ struct WebServiceStandIn::Impl {
             ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
         });
         server.set_payload_max_length(options.maxBodyBytes);
-        server.set_pre_routing_handler([](const httplib::Request& req, httplib::Response& res) {
+        server.set_pre_routing_handler([delay = options.answerDelayMilliseconds](const httplib::Request& req,
+                                                                                 httplib::Response& res) {
+            if (delay > 0) std::this_thread::sleep_for(std::chrono::milliseconds(delay));
             return RefuseBodyOfUnknownLength(req, res) ? httplib::Server::HandlerResponse::Handled
                                                        : httplib::Server::HandlerResponse::Unhandled;
         });

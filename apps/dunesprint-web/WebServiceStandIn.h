@@ -12,6 +12,7 @@ struct StandInOptions {
     int leaderboardSize = 100;       // entries answered by "/api/leaderboard"
     bool logRequests = false;        // one line per request on standard error (no headers, no bodies)
     std::string configPath{};        // served under "/configs/<file>"; empty: no configuration (404)
+    int answerDelayMilliseconds = 0; // every answer held this long: a slow service for tests
 };
 
 struct StartResult {

@@ -170,6 +170,12 @@ void Engine::DispatchRunning(Hook hook) {
 
 void Engine::RunFrame(float unscaledDeltaSeconds) {
     Impl& impl = *_impl;
+    // A system's hook may add another (a sound started mid-step brings up the audio system): walk by
+    // index so that the list growing moves nothing under the walk; a new system joins at its next hook.
+    auto forEachSystem = [&impl](auto hook) {
+        const std::size_t count = impl.systems.size();
+        for (std::size_t i = 0; i < count && i < impl.systems.size(); ++i) hook(*impl.systems[i]);
+    };
     float unscaled = std::max(0.0f, unscaledDeltaSeconds);
     ++Time::_frameCount;
     Time::_unscaledDeltaTime = unscaled;
@@ -181,7 +187,7 @@ void Engine::RunFrame(float unscaledDeltaSeconds) {
     Time::_deltaTime = scaled;
     Time::_time += scaled;
 
-    for (System* s : impl.systems) s->OnInput();
+    forEachSystem([](System& s) { s.OnInput(); });
     MainThreadQueue::Drain();
     RunPendingStarts();
 
@@ -202,7 +208,7 @@ void Engine::RunFrame(float unscaledDeltaSeconds) {
         float frameDelta = Time::_deltaTime;
         Time::_deltaTime = Time::_fixedDeltaTime;
         DispatchRunning(&Script::OnPhysicsStep);
-        for (System* s : impl.systems) s->OnPhysicsStep(Time::_fixedDeltaTime);
+        forEachSystem([](System& s) { s.OnPhysicsStep(Time::_fixedDeltaTime); });
         ResumeRoutines(static_cast<int>(RoutineWait::Kind::PhysicsStep));
         Time::_deltaTime = frameDelta;
         Time::_inFixedStep = false;
@@ -213,14 +219,14 @@ void Engine::RunFrame(float unscaledDeltaSeconds) {
     DispatchRunning(&Script::OnFrame);
     ResumeRoutines(static_cast<int>(RoutineWait::Kind::NextFrame));
     RunInvokes();
-    for (System* s : impl.systems) s->OnFrame();
+    forEachSystem([](System& s) { s.OnFrame(); });
     DispatchRunning(&Script::OnAfterFrame);
     DispatchRunning(&Script::OnGui);
     ResumeRoutines(static_cast<int>(RoutineWait::Kind::EndOfFrame));
     RunDestroys();
     RunSceneLoads();
     CompactRunning();
-    for (System* s : impl.systems) s->OnEndFrame();
+    forEachSystem([](System& s) { s.OnEndFrame(); });
 }
 
 void Engine::StepFrames(int frames, float unscaledDeltaSeconds) {

@@ -326,6 +326,22 @@ TEST_F(AutoplayRunTest, DriftAndGarageTwiceOnOneStoreAccountForEveryCoin) {
     }
 }
 
+// Stepped frames at the menu run far faster than a slow service answers; the waits must still
+// see the sign-in and the uploads through, so that the run does not depend on the machine's speed.
+TEST_F(AutoplayRunTest, ASlowServiceStillSignsInAndRegistersEveryPoint) {
+    json::SettingsAssets::SetDirectory(std::filesystem::path(std::getenv("DS_SOURCE_DIR")) / "game" / "assets");
+    service.reset();
+    webservice::StandInOptions options;
+    options.databasePath = (dir / "web-service.sqlite").string();
+    options.answerDelayMilliseconds = 1500;
+    service = std::make_unique<webservice::WebServiceStandIn>(options);
+    ASSERT_TRUE(service->Start().ok);
+    const GameRun run = Play("drift");
+    const Summary s = SummaryOf(run);
+    ExpectAFullDrive(run, s);
+    EXPECT_EQ(AtTheService().points, s.leaderboardPointsRegistered);
+}
+
 TEST(AutoplayOptions, TheScriptedPlayerNeedsTheHeadlessClock) {
     const GameRun run = RunGame({"--autoplay", "drift"});
     EXPECT_EQ(run.exitCode, 2);

@@ -1,6 +1,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Script.h"
+#include "platform/engine/System.h"
 #include "platform/engine/Time.h"
 #include "tests/support/EngineFixture.h"
 
@@ -9,6 +10,8 @@
 #include <atomic>
 #include <cmath>
 #include <limits>
+#include <memory>
+#include <vector>
 
 using namespace engine;
 
@@ -88,3 +91,46 @@ TEST_F(FrameLoopTest, AStopFlagEndsTheFrameAtItsNextStepAndAsksToQuit) {
 }
 
 } // namespace
+
+namespace {
+
+// Counts its steps; on its first one brings up further systems, as a sound or tween started from a
+// collision brings up its own.
+class GrowingSystem : public System {
+public:
+    explicit GrowingSystem(Engine& engine, int toAdd) : _engine(engine), _toAdd(toAdd) {}
+    int steps = 0;
+    std::vector<std::unique_ptr<GrowingSystem>> added;
+
+    void OnPhysicsStep(float) override {
+        ++steps;
+        for (; _toAdd > 0; --_toAdd) {
+            added.push_back(std::make_unique<GrowingSystem>(_engine, 0));
+            _engine.AddSystem(*added.back());
+        }
+    }
+
+private:
+    Engine& _engine;
+    int _toAdd;
+};
+
+} // namespace
+
+TEST_F(FrameLoopTest, ASystemAddedByAnotherSystemsHookJoinsFromItsNextHook) {
+    GrowingSystem grower(*engine, 64);  // enough to move the list's storage
+    GrowingSystem after(*engine, 0);    // walked after the grower, from the moved storage
+    engine->AddSystem(grower);
+    engine->AddSystem(after);
+    engine->RunFrame(0.02f);
+    ASSERT_EQ(grower.added.size(), 64u);
+    EXPECT_EQ(grower.steps, 1);
+    EXPECT_EQ(after.steps, 1);
+    for (const auto& s : grower.added) EXPECT_EQ(s->steps, 0);  // not in the walk that added it
+    engine->RunFrame(0.02f);
+    EXPECT_EQ(grower.steps, 2);
+    for (const auto& s : grower.added) EXPECT_EQ(s->steps, 1);
+    for (const auto& s : grower.added) engine->RemoveSystem(*s);
+    engine->RemoveSystem(after);
+    engine->RemoveSystem(grower);
+}
