@@ -51,6 +51,27 @@ void AppendBox(const NavBox& box, std::vector<float>& verts, std::vector<int>& t
 
 float* Ptr(Vector3& v) { return &v.x; }
 
+bool Upright(const engine::Quaternion& q) { return std::fabs(q.w) > 0.99999f; }
+
+// The cells whose centres lie under an upright box get one span each, from its bottom to its top:
+// a building is solid all the way up, not a floor and a roof.
+bool FillColumns(rcContext& ctx, rcHeightfield& hf, const rcConfig& cfg, const NavBox& box) {
+    const Vector3 lo = box.center - box.size * 0.5f, hi = box.center + box.size * 0.5f;
+    const int x0 = std::max(0, static_cast<int>(std::ceil((lo.x - cfg.bmin[0]) / cfg.cs - 0.5f)));
+    const int x1 = std::min(cfg.width - 1, static_cast<int>(std::floor((hi.x - cfg.bmin[0]) / cfg.cs - 0.5f)));
+    const int z0 = std::max(0, static_cast<int>(std::ceil((lo.z - cfg.bmin[2]) / cfg.cs - 0.5f)));
+    const int z1 = std::min(cfg.height - 1, static_cast<int>(std::floor((hi.z - cfg.bmin[2]) / cfg.cs - 0.5f)));
+    const int bottom = std::clamp(static_cast<int>(std::floor((lo.y - cfg.bmin[1]) / cfg.ch)), 0, RC_SPAN_MAX_HEIGHT);
+    const int top = std::clamp(static_cast<int>(std::ceil((hi.y - cfg.bmin[1]) / cfg.ch)), bottom + 1, RC_SPAN_MAX_HEIGHT);
+    const unsigned char area = box.walkable ? RC_WALKABLE_AREA : RC_NULL_AREA;
+    for (int z = z0; z <= z1; ++z)
+        for (int x = x0; x <= x1; ++x)
+            if (!rcAddSpan(&ctx, hf, x, z, static_cast<unsigned short>(bottom), static_cast<unsigned short>(top), area,
+                           cfg.walkableClimb))
+                return false;
+    return true;
+}
+
 } // namespace
 
 struct NavMesh::Impl {
@@ -78,20 +99,34 @@ engine::Result<std::shared_ptr<NavMesh>> NavMesh::Build(const std::vector<NavBox
     if (!(s.cellSizeMetres > 0.0f) || !(s.cellHeightMetres > 0.0f)) return R::Fail("cell sizes must be positive");
 
     // Walkable boxes go in first: a span merged with a higher obstacle then takes the obstacle's area.
+    // Upright boxes fill their cells' columns directly; turned ones are rasterised as triangles
+    // (which marks only their surfaces, enough for the streets' kerbs and ramps).
+    std::vector<const NavBox*> upright;
     std::vector<float> verts;
     std::vector<int> tris;
     std::vector<unsigned char> areas;
     for (bool walkable : {true, false}) {
         for (const NavBox& box : boxes) {
             if (box.walkable != walkable || !box.center.IsFinite() || !box.size.IsFinite()) continue;
+            if (Upright(box.rotation)) {
+                upright.push_back(&box);
+                continue;
+            }
             AppendBox(box, verts, tris);
             areas.insert(areas.end(), 12, walkable ? RC_WALKABLE_AREA : RC_NULL_AREA);
         }
     }
-    if (areas.empty()) return R::Fail("nothing to build a navigation mesh from");
+    if (upright.empty() && areas.empty()) return R::Fail("nothing to build a navigation mesh from");
 
-    float bmin[3], bmax[3];
-    rcCalcBounds(verts.data(), static_cast<int>(verts.size() / 3), bmin, bmax);
+    float bmin[3] = {std::numeric_limits<float>::max(), std::numeric_limits<float>::max(), std::numeric_limits<float>::max()};
+    float bmax[3] = {-bmin[0], -bmin[1], -bmin[2]};
+    if (!verts.empty()) rcCalcBounds(verts.data(), static_cast<int>(verts.size() / 3), bmin, bmax);
+    for (const NavBox* box : upright) {
+        const Vector3 lo = box->center - box->size * 0.5f, hi = box->center + box->size * 0.5f;
+        const float l[3] = {lo.x, lo.y, lo.z}, h[3] = {hi.x, hi.y, hi.z};
+        rcVmin(bmin, l);
+        rcVmax(bmax, h);
+    }
     if (s.boundsMin != s.boundsMax) {
         bmin[0] = std::max(bmin[0], s.boundsMin.x);
         bmin[2] = std::max(bmin[2], s.boundsMin.z);
@@ -121,7 +156,10 @@ engine::Result<std::shared_ptr<NavMesh>> NavMesh::Build(const std::vector<NavBox
     Heightfield solid(rcAllocHeightfield());
     if (!solid || !rcCreateHeightfield(&ctx, *solid, cfg.width, cfg.height, cfg.bmin, cfg.bmax, cfg.cs, cfg.ch))
         return R::Fail("could not make the height field");
-    if (!rcRasterizeTriangles(&ctx, verts.data(), static_cast<int>(verts.size() / 3), tris.data(), areas.data(),
+    for (const NavBox* box : upright)
+        if (!FillColumns(ctx, *solid, cfg, *box)) return R::Fail("could not fill the height field");
+    if (!areas.empty() &&
+        !rcRasterizeTriangles(&ctx, verts.data(), static_cast<int>(verts.size() / 3), tris.data(), areas.data(),
                               static_cast<int>(areas.size()), *solid, cfg.walkableClimb))
         return R::Fail("could not rasterise the sources");
     rcFilterLowHangingWalkableObstacles(&ctx, cfg.walkableClimb, *solid);

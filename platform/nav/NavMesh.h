@@ -19,7 +19,7 @@ struct NavBox {
 };
 
 struct NavMeshBuildSettings {
-    float cellSizeMetres = 0.5f;
+    float cellSizeMetres = 0.6f;
     float cellHeightMetres = 0.2f;
     float agentRadiusMetres = 0.4f;
     float agentHeightMetres = 1.8f;

@@ -15,10 +15,12 @@ namespace {
 
 using engine::Vector3;
 
-// A 40 m square of ground with a wall 20 m long across its middle (x from -10 to 10, at z = 0).
+// A 40 m square of ground with a wall 20 m long across its middle (x from -10 to 10, at z = 0) and
+// a 6 m tall block of 8 m square round (12, 12).
 std::vector<nav::NavBox> Yard() {
     return {{{0.0f, -0.5f, 0.0f}, engine::Quaternion::identity(), {40.0f, 1.0f, 40.0f}, true},
-            {{0.0f, 1.5f, 0.0f}, engine::Quaternion::identity(), {20.0f, 3.0f, 1.0f}, false}};
+            {{0.0f, 1.5f, 0.0f}, engine::Quaternion::identity(), {20.0f, 3.0f, 1.0f}, false},
+            {{12.0f, 3.0f, 12.0f}, engine::Quaternion::identity(), {8.0f, 6.0f, 8.0f}, false}};
 }
 
 float Length(const std::vector<Vector3>& corners) {
@@ -49,6 +51,7 @@ TEST(NavMeshTest, PointsAreSampledOntoTheGroundNotTheWallOrBeyondTheYard) {
         {{5.0f, 0.3f, 5.0f}, true},
         {{0.0f, 3.0f, 0.0f}, true},    // on the wall: put beside it, on the ground
         {{60.0f, 0.0f, 0.0f}, false},  // far outside
+        {{12.0f, 0.0f, 12.0f}, false}, // inside the block: solid, not a floor under a roof
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.point.x << "," << c.point.y << "," << c.point.z);
