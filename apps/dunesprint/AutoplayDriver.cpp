@@ -17,14 +17,6 @@
 namespace app {
 namespace {
 
-// While the scripted player waits on the web service, each stepped frame also gives the service a
-// little wall time, so that a busy machine running frames faster than its answers arrive does not
-// spend the wait's game-time limit before the answer comes.
-void GiveTheServiceTime() {
-    web::WebClient& client = web::WebClient::Default();
-    if (client.InFlight() > 0) client.WaitForActivity(10);
-}
-
 } // namespace
 
 bool AtMainMenu() {
@@ -54,11 +46,8 @@ engine::RoutineAwaiter AutoplayDriver::Wait(std::function<bool()> done, std::str
 
 engine::RoutineAwaiter AutoplayDriver::WaitForService(std::function<bool()> done) {
     const double giveUp = engine::Time::unscaledTimeAsDouble() + kServicePatienceSeconds;
-    return engine::WaitUntil([giveUp, done = std::move(done)] {
-        if (done()) return true;
-        GiveTheServiceTime();
-        return engine::Time::unscaledTimeAsDouble() > giveUp;
-    });
+    return engine::WaitUntil(
+        [giveUp, done = std::move(done)] { return done() || engine::Time::unscaledTimeAsDouble() > giveUp; });
 }
 
 engine::RoutineAwaiter AutoplayDriver::WaitForMainMenuSignedIn() {
@@ -75,7 +64,6 @@ engine::RoutineAwaiter AutoplayDriver::WaitForMainMenuSignedIn() {
             p.giveUp = engine::Time::unscaledTimeAsDouble() + kServicePatienceSeconds;
             return false;
         }
-        GiveTheServiceTime();
         p.idleFrames = web::WebClient::Default().InFlight() == 0 ? p.idleFrames + 1 : 0;
         if (!SignedIn() && p.idleFrames <= 3 && engine::Time::unscaledTimeAsDouble() <= p.giveUp) return false;
         if (!SignedIn()) Problem("not signed in to the web service; the points will not register");

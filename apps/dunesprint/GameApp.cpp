@@ -19,6 +19,7 @@
 #include "platform/services/CloudClient.h"
 #include "platform/services/Journal.h"
 #include "platform/services/PushMessageFile.h"
+#include "platform/web/WebClient.h"
 #include "platform/web/WebSystem.h"
 #include "shell/MakerHosts.h"
 #include "shell/WebServiceClient.h"
@@ -26,6 +27,7 @@
 #include "platform/prefs/SqlitePreferenceStore.h"
 
 #include <atomic>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <cstdio>
@@ -38,6 +40,18 @@ namespace {
 std::atomic<bool> g_stopSignal{false};
 
 void OnStopSignal(int) { g_stopSignal = true; }
+
+// A stepped run waits for the web answers in flight before its next frame, as if the service
+// answered at once: what a run does never depends on how fast the machine or the service is. A
+// request's own time-out bounds the wait; this is only a backstop.
+void SettleWebRequests() {
+    web::WebClient& web = web::WebClient::Default();
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(40);
+    while (web.InFlight() > 0 && !g_stopSignal && std::chrono::steady_clock::now() < giveUp) {
+        web.WaitForActivity(20);
+        web.Poll();
+    }
+}
 
 std::filesystem::path PrefsPath(const std::string& option) {
     if (!option.empty()) return option;
@@ -140,6 +154,7 @@ int GameApp::Run() {
 
     while (!engine->quitRequested() && !g_stopSignal) {
         if (_options.frames && engine::Time::frameCount() >= *_options.frames) break;
+        if (_options.headless) SettleWebRequests();
         engine->RunFrame(clock->NextFrame());
         if (!_options.stopAtScene.empty() && engine->GetActiveScene().name() == _options.stopAtScene) break;
     }

@@ -326,8 +326,8 @@ TEST_F(AutoplayRunTest, DriftAndGarageTwiceOnOneStoreAccountForEveryCoin) {
     }
 }
 
-// Stepped frames at the menu run far faster than a slow service answers; the waits must still
-// see the sign-in and the uploads through, so that the run does not depend on the machine's speed.
+// Stepped frames run far faster than a slow service answers; a stepped run still sees the sign-in
+// and every upload through, so that what it does never depends on the service's speed.
 TEST_F(AutoplayRunTest, ASlowServiceStillSignsInAndRegistersEveryPoint) {
     json::SettingsAssets::SetDirectory(std::filesystem::path(std::getenv("DS_SOURCE_DIR")) / "game" / "assets");
     service.reset();
