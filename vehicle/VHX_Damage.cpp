@@ -190,10 +190,15 @@ void VHX_Damage::OnCollision(const engine::Collision& collision) {
         if (meshDeformation && !meshFilters.empty()) DamageMesh(impulse);
         if (wheelDamage && car && !car->AllWheels().empty()) DamageWheel(impulse);
         if (partDamage && !parts.empty()) DamagePart(impulse);
-        const carkit::VehicleLights* lightsPart = car ? car->lights() : nullptr;
-        if (lightDamage && lightsPart && !lightsPart->lights().empty() && !lights.empty()) DamageLight(impulse);
+        if (lightDamage && !lights.empty()) {
+            // The lights part with at least one lamp (the first one found is enough to know).
+            const carkit::VehicleLights* lightsPart = car ? car->lights() : nullptr;
+            if (lightsPart && lightsPart->gameObject().GetComponentInChildren<carkit::VehicleLight>(true)) DamageLight(impulse);
+        }
     }
-    if (auto* detector = gameObject().GetComponentInParent<VHX_DamageCollisionListener>()) detector->OnCollision(collision);
+    // Looked up again while there is none, so a detector added later is found.
+    if (!_detector) _detector = gameObject().GetComponentInParent<VHX_DamageCollisionListener>();
+    if (_detector) _detector->OnCollision(collision);
 }
 
 void VHX_Damage::DamageWheel(float impulse) {

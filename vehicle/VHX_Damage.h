@@ -31,6 +31,7 @@ class WorkerTask;
 namespace render {
 class MeshFilter;
 }
+class VHX_DamageCollisionListener;
 
 // The car's damage part: collisions dent its body meshes, push and knock off wheels, break lights
 // and loosen parts; a repair puts it all back. A collision writes into the component's damaged
@@ -248,6 +249,7 @@ private:
     std::uint64_t _blocksRevision = ~std::uint64_t{0};
     engine::RoutineHandle _applier;   // the one apply or repair in flight
     std::vector<engine::Ref<engine::GameObject>> _looseWheels;
+    engine::Ref<VHX_DamageCollisionListener> _detector;
 };
 
 template <>
