@@ -1,6 +1,8 @@
 #include "online/NetworkObjectPolicy.h"
 
-#include "platform/engine/Log.h"
+#include "platform/net/NetworkView.h"
+#include "platform/net/RejectLog.h"
+#include "platform/net/ServiceClient.h"
 
 #include <algorithm>
 #include <cctype>
@@ -16,6 +18,11 @@ bool PlainName(std::string_view name) {
     });
 }
 
+net::RejectLog& Rejects() {
+    static net::RejectLog rejects;
+    return rejects;
+}
+
 } // namespace
 
 bool NetworkObjectPolicy::AllowedPath(std::string_view path) {
@@ -28,36 +35,30 @@ bool NetworkObjectPolicy::AllowedPath(std::string_view path) {
     return false;
 }
 
+int NetworkObjectPolicy::LiveObjects(int actor) {
+    const auto views = net::NetworkView::All();
+    return static_cast<int>(
+        std::count_if(views.begin(), views.end(), [actor](const net::NetworkView* v) { return v->ownerActor() == actor; }));
+}
+
 bool NetworkObjectPolicy::Admit(int actor, std::string_view path) {
-    auto warnOnce = [&](int bit, const std::string& text) {
-        int& warned = _warned[actor];
-        if (warned & bit) return;
-        warned |= bit;
-        engine::Log::Warning(text);
-    };
     if (!AllowedPath(path)) {
-        warnOnce(1, "Player " + std::to_string(actor) + " may not create \"" + std::string(path.substr(0, 80)) +
-                        "\": only player cars and characters are made for peers");
+        Rejects().Warn(actor, "path",
+                       "Player " + std::to_string(actor) + " may not create \"" + std::string(path.substr(0, 80)) +
+                           "\": only player cars and characters are made for peers");
         return false;
     }
-    int& count = _counts[actor];
-    if (count >= kMaxObjectsPerPlayer) {
-        warnOnce(2, "Player " + std::to_string(actor) + " has " + std::to_string(count) +
-                        " networked objects already; no more are made for it");
+    if (LiveObjects(actor) >= kMaxObjectsPerPlayer) {
+        Rejects().Warn(actor, "bound",
+                       "Player " + std::to_string(actor) + " has " + std::to_string(kMaxObjectsPerPlayer) +
+                           " networked objects already; no more are made for it");
         return false;
     }
-    ++count;
     return true;
 }
 
-void NetworkObjectPolicy::Release(int actor) {
-    auto it = _counts.find(actor);
-    if (it != _counts.end() && it->second > 0) --it->second;
-}
-
-int NetworkObjectPolicy::Count(int actor) const {
-    auto it = _counts.find(actor);
-    return it == _counts.end() ? 0 : it->second;
+void NetworkObjectPolicy::Install() {
+    net::ServiceClient::admitPeerObject = [](int actor, const std::string& path) { return Admit(actor, path); };
 }
 
 } // namespace online

@@ -4,6 +4,7 @@
 #include "core/SK_PlayerManager.h"
 #include "online/CharacterControllerNetwork.h"
 #include "online/CharacterEmotesController.h"
+#include "online/NetworkObjectPolicy.h"
 #include "online/OnlineSpawn.h"
 #include "online/PlayerNameTag.h"
 #include "online/RoomDetailsDialog.h"
@@ -82,6 +83,7 @@ void OnlineContent::BuildRoomPresentation(engine::GameObject& hud) {
 }
 
 void OnlineContent::RegisterTemplates(engine::Engine& engine) {
+    NetworkObjectPolicy::Install();
     for (int n = 1; n <= OnlineSpawn::kCharacterCount; ++n)
         engine.RegisterTemplate(OnlineSpawn::CharacterPath(n), [n](engine::GameObject& root) { BuildCharacter(root, n); });
     engine.RegisterTemplate(core::kNetworkPlayerScoreTemplate, [](engine::GameObject& root) {

@@ -5,11 +5,13 @@
 #include "platform/engine/Scene.h"
 #include "platform/net/EnetClientTransport.h"
 #include "platform/net/NetworkView.h"
+#include "platform/net/RoomService.h"
 #include "platform/net/Wire.h"
 
 #include <fmt/format.h>
 
 #include <charconv>
+#include <cmath>
 #include <chrono>
 
 namespace net {
@@ -270,11 +272,77 @@ void ServiceClient::LoadLevel(int buildIndex) {
 
 // ---- objects
 
-engine::GameObject* ServiceClient::Instantiate(const std::string& resourcePath, engine::Vector3, engine::Quaternion,
-                                               std::uint8_t) {
-    engine::Log::Error(fmt::format("Networked object \"{}\" not created: the room service does not create objects yet",
-                                   resourcePath));
-    return nullptr;
+engine::GameObject* ServiceClient::Instantiate(const std::string& resourcePath, engine::Vector3 position,
+                                               engine::Quaternion rotation, std::uint8_t) {
+    if (!InRoom() || !engine::Engine::Exists()) {
+        (void)Refuse("Instantiate", "not in a room");
+        return nullptr;
+    }
+    if (_objectsMade + 1 >= RoomService::kViewIdsPerActor) {
+        (void)Refuse("Instantiate", "this player has no view ids left");
+        return nullptr;
+    }
+    engine::GameObject* object = engine::Engine::Get().Instantiate(resourcePath, position, rotation);
+    NetworkView* view = object ? object->GetComponent<NetworkView>() : nullptr;
+    if (!view) {
+        engine::Log::Error(fmt::format("Networked object \"{}\" not created: it has no network view", resourcePath));
+        if (object) engine::Engine::Destroy(object);
+        return nullptr;
+    }
+    const int viewId = _local.actorNumber * RoomService::kViewIdsPerActor + ++_objectsMade;
+    view->SetOwnerActor(_local.actorNumber);
+    if (!view->SetViewId(viewId)) {
+        engine::Engine::Destroy(object);
+        return nullptr;
+    }
+    WireWriter out(Op::RemoteCall);
+    out.AddInt(0).Add(std::string(kInstantiateCall)).Add(std::uint8_t{1}).Add(true);
+    out.Add(Value{resourcePath}).Add(Value{position}).Add(Value{rotation}).Add(Value{std::int32_t{viewId}});
+    Send(out);
+    return object;
+}
+
+void ServiceClient::BuildPeerObject(int sender, const std::vector<Value>& args) {
+    const auto* path = args.size() == 4 ? std::get_if<std::string>(&args[0]) : nullptr;
+    const auto* position = args.size() == 4 ? std::get_if<engine::Vector3>(&args[1]) : nullptr;
+    const auto* rotation = args.size() == 4 ? std::get_if<engine::Quaternion>(&args[2]) : nullptr;
+    const auto* viewId = args.size() == 4 ? std::get_if<std::int32_t>(&args[3]) : nullptr;
+    if (!path || !position || !rotation || !viewId) {
+        _rejects.Warn(sender, "object", fmt::format("Networked object from player {} ignored: bad arguments", sender));
+        return;
+    }
+    const engine::Vector3 p = *position;
+    const engine::Quaternion q = *rotation;
+    const float norm = std::sqrt(engine::Quaternion::Dot(q, q));
+    const bool poseOk = std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z) && std::abs(p.x) < 1e5f &&
+                        std::abs(p.y) < 1e5f && std::abs(p.z) < 1e5f && std::isfinite(norm) && norm > 0.5f &&
+                        norm < 1.5f;
+    if (!poseOk || *viewId / RoomService::kViewIdsPerActor != sender || *viewId % RoomService::kViewIdsPerActor == 0) {
+        _rejects.Warn(sender, "object pose", fmt::format("Networked object from player {} ignored: its view id or "
+                                                         "pose is out of range", sender));
+        return;
+    }
+    if (NetworkView::Find(*viewId)) return; // made already
+    if (!admitPeerObject || !admitPeerObject(sender, *path)) {
+        _rejects.Warn(sender, "object path",
+                      fmt::format("Networked object from player {} not made: \"{}\" is not one it may create", sender,
+                                  path->substr(0, 80)));
+        return;
+    }
+    if (!engine::Engine::Exists()) return;
+    engine::GameObject* object = engine::Engine::Get().Instantiate(*path, p, q.normalized());
+    NetworkView* view = object ? object->GetComponent<NetworkView>() : nullptr;
+    if (!view) {
+        if (object) engine::Engine::Destroy(object);
+        return;
+    }
+    view->SetOwnerActor(sender);
+    if (!view->SetViewId(*viewId)) engine::Engine::Destroy(object);
+}
+
+void ServiceClient::RemoveObjectsOf(int actor) {
+    for (NetworkView* view : NetworkView::All())
+        if (view->ownerActor() == actor) engine::Engine::Destroy(&view->gameObject());
 }
 
 bool ServiceClient::SendRemoteCall(const NetworkView& view, std::string_view name, RemoteCallTarget target,
@@ -531,6 +599,7 @@ bool ServiceClient::HandleRoomEvent(WireReader& in) {
         if (!_room || it == _players.end()) return true;
         const Player gone = it->second;
         _players.erase(it);
+        RemoveObjectsOf(actor);
         _room->playerCount = static_cast<int>(_players.size()) + 1;
         Dispatch([&gone](ClientCallbacks& c) { c.OnPlayerLeft(gone); });
         return true;
@@ -583,6 +652,10 @@ bool ServiceClient::HandleRoomEvent(WireReader& in) {
         std::string name = in.String();
         std::vector<Value> args = in.Rest(WireLimits::kMaxRemoteCallArgs);
         if (!in.ok()) return false;
+        if (viewId == 0 && name == kInstantiateCall) {
+            BuildPeerObject(sender, args);
+            return true;
+        }
         NetworkView* view = NetworkView::Find(viewId);
         if (!view) {
             _rejects.Warn(sender, "view", fmt::format("Remote call \"{}\" for view {} that is not here", name, viewId));

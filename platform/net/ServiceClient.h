@@ -68,6 +68,14 @@ public:
     void Service() override;
     void PauseMessageQueue(bool paused) override { _paused = paused; }
 
+    // Networked objects: Instantiate builds the template here, owned by this player, and sends a buffered
+    // call to the others (kInstantiateCall on view 0), so a later joiner builds it too; the cache drops it
+    // when its player leaves, and every client removes a leaving player's objects. A peer's object is
+    // built only when this filter admits its path (unset: none is), with a view id in the sender's range.
+    static constexpr const char* kInstantiateCall = "$Instantiate";
+    using PeerObjectFilter = std::function<bool(int senderActor, const std::string& resourcePath)>;
+    static inline PeerObjectFilter admitPeerObject;
+
     // Messages from the service that could not be read.
     long long MalformedMessages() const { return _malformed; }
     // The level the room's master last loaded; -1 when none.
@@ -89,6 +97,8 @@ private:
     bool LevelLoading() const;
     void SendStates();
     void DropMalformed(std::string_view why);
+    void BuildPeerObject(int sender, const std::vector<Value>& args);
+    void RemoveObjectsOf(int actor);
 
     std::unique_ptr<ClientTransport> _transport;
     Clock _clock;
@@ -111,6 +121,7 @@ private:
     int _pingMilliseconds = 0;
     double _nextPing = 0;
     long long _malformed = 0;
+    int _objectsMade = 0; // this player's networked objects so far, for their view ids
     RejectLog _rejects;
     VoiceHandler _voiceHandler;
 };

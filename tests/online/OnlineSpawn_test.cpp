@@ -1,5 +1,7 @@
 #include "online/OnlineSpawn.h"
 
+#include "online/NetworkObjectPolicy.h"
+
 #include "core/SK_GameplayManager.h"
 #include "core/SK_PlayerManager.h"
 #include "online/PlayerNameTag.h"
@@ -159,12 +161,14 @@ TEST_F(OnlineSpawnTest, PeersMayCreateOnlyCarsAndCharactersAndFewOfThem) {
     };
     for (const Case c : {Case{"UI/SK_UI_NetworkPlayerScore", false}, Case{"Player Cars/../UI/x", false},
                          Case{"Particles/Tyre Smoke", false}, Case{"Prefabs/Characters/MainCharacter_x", false},
-                         Case{"Player Cars/Sandviper", true}}) {
+                         Case{"Player Cars/Sandviper", true}, Case{"Prefabs/Characters/MainCharacter_2", true}}) {
         SCOPED_TRACE(c.path);
-        EXPECT_EQ(client->policy.Admit(5, c.path), c.made);
+        EXPECT_EQ(online::NetworkObjectPolicy::Admit(5, c.path), c.made);
     }
-    for (int i = 0; i < 10; ++i) (void)client->policy.Admit(5, "Prefabs/Characters/MainCharacter_1");
-    EXPECT_EQ(client->policy.Count(5), online::NetworkObjectPolicy::kMaxObjectsPerPlayer);
+    int made = 0;
+    for (int i = 0; i < 10; ++i)
+        made += client->InstantiateFor(5, "Prefabs/Characters/MainCharacter_1", 5001 + i) != nullptr;
+    EXPECT_EQ(made, online::NetworkObjectPolicy::kMaxObjectsPerPlayer);
     EXPECT_EQ(log.Count("may not create"), 1);
     EXPECT_EQ(log.Count("no more are made for it"), 1);
 }

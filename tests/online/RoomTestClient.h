@@ -37,7 +37,6 @@ public:
     std::vector<net::Player> others;
     net::Room room;
     int ping = 85;
-    online::NetworkObjectPolicy policy;
     std::vector<Call> sent;
 
     bool IsConnected() const override { return true; }
@@ -86,7 +85,7 @@ public:
     // A peer's networked object, made when the policy admits it.
     engine::GameObject* InstantiateFor(int actor, const std::string& path, int viewId, engine::Vector3 position = {},
                                        engine::Quaternion rotation = engine::Quaternion::identity()) {
-        if (!policy.Admit(actor, path)) return nullptr;
+        if (!online::NetworkObjectPolicy::Admit(actor, path)) return nullptr;
         return Make(actor, path, position, rotation, viewId);
     }
     bool Deliver(int sender, int viewId, std::string_view name, std::vector<net::Value> args) {
@@ -101,7 +100,6 @@ public:
     void Leave(int actor) {
         for (auto* view : engine::Engine::FindAll<net::NetworkView>())
             if (view->ownerActor() == actor) engine::Engine::Destroy(&view->gameObject());
-        policy.Forget(actor);
         auto it = std::find_if(others.begin(), others.end(), [&](const net::Player& p) { return p.actorNumber == actor; });
         if (it == others.end()) return;
         const net::Player gone = *it;

@@ -1,0 +1,99 @@
+#include "online/NetworkObjectPolicy.h"
+#include "platform/net/LoopbackNetwork.h"
+#include "platform/net/NetworkView.h"
+#include "platform/net/ServiceClient.h"
+#include "platform/net/Wire.h"
+#include "tests/game/GameTest.h"
+
+#include <gtest/gtest.h>
+
+namespace online_test {
+namespace {
+
+// Networked objects through the room service on the loopback transport: a first player's objects (sent
+// as raw requests, since both clients share this process's views) reach a player who joins later,
+// and go when their player leaves.
+class RoomServiceObjectsTest : public game_testing::GameTest {
+protected:
+    RoomServiceObjectsTest() {
+        game::RegisterGameContent();
+        first = std::make_unique<net::ServiceClient>(network.NewTransport(), [this] { return now; });
+        (void)first->Connect();
+        Settle();
+        net::RoomOptions options;
+        options.maxPlayers = 7;
+        (void)first->CreateRoom("Dunes", options);
+        Settle();
+    }
+    void Settle(int rounds = 8) {
+        for (int i = 0; i < rounds; ++i) {
+            now += 0.02;
+            network.Deliver();
+            first->Service();
+            if (joiner) joiner->Service();
+            Frames(1);
+        }
+    }
+    // What the first player's Instantiate sends, written by hand.
+    void FirstSends(const std::string& path, int viewId) {
+        net::WireWriter out(net::Op::RemoteCall);
+        out.AddInt(0).Add(std::string(net::ServiceClient::kInstantiateCall)).Add(std::uint8_t{1}).Add(true);
+        out.Add(net::Value{path}).Add(net::Value{engine::Vector3{40, 0.5f, 40}});
+        out.Add(net::Value{engine::Quaternion::identity()}).Add(net::Value{std::int32_t{viewId}});
+        network.Inject(net::LoopbackNetwork::PeerOf(1), net::Channel::Reliable, out.Bytes());
+    }
+    void Join() {
+        auto owned = std::make_unique<net::ServiceClient>(network.NewTransport(), [this] { return now; });
+        joiner = owned.get();
+        net::Network::Use(std::move(owned));
+        (void)joiner->Connect();
+        Settle();
+        (void)joiner->JoinRoom("Dunes");
+        Settle();
+        ASSERT_TRUE(joiner->InRoom());
+    }
+
+    double now = 0;
+    net::LoopbackNetwork network{[this] { return now; }};
+    std::unique_ptr<net::ServiceClient> first;
+    net::ServiceClient* joiner = nullptr;
+};
+
+TEST_F(RoomServiceObjectsTest, ALateJoinerBuildsOnlyAllowedObjectsInTheSendersRange) {
+    const int actor = first->LocalPlayer().actorNumber;
+    FirstSends("Player Cars/Sandviper", actor * 1000 + 1);
+    FirstSends("Prefabs/Characters/MainCharacter_2", actor * 1000 + 2);
+    FirstSends("UI/SK_UI_NetworkPlayerScore", actor * 1000 + 3);  // not a peer's to make
+    FirstSends("Player Cars/Sandviper", (actor + 1) * 1000 + 1);  // another player's id
+    Settle();
+    Join();
+    net::NetworkView* car = net::NetworkView::Find(actor * 1000 + 1);
+    ASSERT_NE(car, nullptr);
+    EXPECT_EQ(car->ownerActor(), actor);
+    EXPECT_FALSE(car->IsMine());
+    EXPECT_NE(net::NetworkView::Find(actor * 1000 + 2), nullptr);
+    EXPECT_EQ(net::NetworkView::Find(actor * 1000 + 3), nullptr);
+    EXPECT_EQ(net::NetworkView::Find((actor + 1) * 1000 + 1), nullptr);
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, "is not one it may create"));
+
+    // The first player goes: its objects go with it on the joiner.
+    (void)first->LeaveRoom(false);
+    Settle();
+    EXPECT_EQ(net::NetworkView::Find(actor * 1000 + 1), nullptr);
+    EXPECT_EQ(net::NetworkView::Find(actor * 1000 + 2), nullptr);
+}
+
+TEST_F(RoomServiceObjectsTest, OwnObjectsTakeIdsInTheOwnRangeAndReachNoOneOutsideARoom) {
+    Join();
+    engine::GameObject* car = joiner->Instantiate("Player Cars/Sandviper", {}, engine::Quaternion::identity());
+    ASSERT_NE(car, nullptr);
+    auto* view = car->GetComponent<net::NetworkView>();
+    EXPECT_EQ(view->viewId(), joiner->LocalPlayer().actorNumber * 1000 + 1);
+    EXPECT_TRUE(view->IsMine());
+    (void)joiner->LeaveRoom(false);
+    Settle();
+    EXPECT_EQ(joiner->Instantiate("Player Cars/Sandviper", {}, engine::Quaternion::identity()), nullptr);
+}
+
+} // namespace
+} // namespace online_test
