@@ -19,22 +19,21 @@ void StoredCarDamage::OnFrame() {
     if (!_loaded) {
         _loaded = true;
         if (prefs::Prefs::HasKey(damage->RecordKey())) damage->Load();
-        _stored = _seen = damage->revision();
+        _stored = damage->revision();
         return;
     }
+    // Once what changed is on the car, at most once a second: the car may be gone soon after.
     const double now = engine::Time::unscaledTimeAsDouble();
-    if (damage->revision() != _seen || damage->applying()) {
-        _seen = damage->revision();
-        _changedAt = now;
-    } else if (_seen != _stored && now - _changedAt >= kQuietSeconds) {
+    if (damage->revision() != _stored && !damage->applying() && !damage->deformingNow() && !damage->repairNow() &&
+        now - _storedAt >= kSecondsBetweenStores)
         Store();
-    }
 }
 
 void StoredCarDamage::Store() {
     VHX_Damage* damage = DamageOf(*this);
     if (!damage || !_loaded || damage->revision() == _stored) return;
     _stored = damage->revision();
+    _storedAt = engine::Time::unscaledTimeAsDouble();
     damage->Save();
 }
 
