@@ -51,9 +51,6 @@ constexpr const char* kCrashWall = "Environment/Walls/Plaza North East";
 constexpr const char* kPlayerName = "Dune Drifter";
 constexpr const char* kFirstPaint = "Paint White"; // the garage's free colour
 
-// Frames of 1/60 s and physics steps of 0.02 s line up again every 6 frames: starting the race on
-// such a frame gives every run the same pairing of frames and steps, whatever the menu waited for.
-constexpr long kFramePhase = 6;
 constexpr int kFramesPerSecond = 60;
 constexpr float kOpenMetres = 80.0f; // |x| and |z| where the plaza has room to drive on
 constexpr int kMaxRaceFrames = kFramesPerSecond * 240;
@@ -278,9 +275,7 @@ void DriftPlayer::Listen() {
 
 bool DriftPlayer::ChooseOfflineRace(bool firstStart) {
     // The first car of the showroom, selected, then an offline free ride in the plaza.
-    const SK_PlayerCars& catalogue = SK_PlayerCars::Instance();
-    if (catalogue.Count() == 0 || !ShowCar(catalogue.playerCars.front().CarName())) return false;
-    if (Showing(MenuPath("MainMenu/SelectButton")) && !ClickMenu("MainMenu/SelectButton")) return false;
+    if (!SelectFirstCar()) return false;
     // A first start takes a colour in the garage (a saving change); later runs come up with it.
     if (firstStart) {
         if (!ClickMenu("MainMenu/ModCarPanel/GarageButton") || !ClickMenu("GarageMenu/Tabs/Paint") ||
@@ -288,8 +283,7 @@ bool DriftPlayer::ChooseOfflineRace(bool firstStart) {
             return false;
         Say("painted the car");
     }
-    return ClickMenu("MainMenu/PlayButton") && ClickMenu("PlayModeMenu/OfflineButton") &&
-           ClickMenu("GameTypeMenu/FreeRideButton");
+    return ChooseOfflineFreeRide();
 }
 
 DamageSeen DriftPlayer::Damage() const { return DriftPlayerDamage(_car.Get()); }
@@ -330,18 +324,12 @@ engine::Routine DriftPlayer::Play() {
                            SK_PlayerCars::Instance().Count()));
         co_return;
     }
-    auto inPhase = [] { return engine::Time::frameCount() % kFramePhase == kFramePhase - 1; };
-    co_await Wait(inPhase, "the frame phase");
-    if (!ClickMenu(std::string("SceneSelectMenu/Levels/") + game::MainMenuScene::kDesertPlaza)) {
+    co_await Wait(InStartPhase, "the frame phase");
+    if (!ChooseLevel()) {
         GiveUp("could not choose the level");
         co_return;
     }
-
-    auto racing = [] {
-        const SK_GameplayManager* manager = SK_GameplayManager::Instance();
-        return manager && manager->raceStarted && manager->currentPlayerCar;
-    };
-    co_await Wait(racing, "the race to start with the player's car");
+    co_await Wait(RaceWithPlayerCar, "the race to start with the player's car");
     _scorer = SK_GameplayManager::Instance()->currentPlayerCar;
     _car = _scorer->CarController();
     if (!_car) {

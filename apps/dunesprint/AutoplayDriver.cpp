@@ -1,5 +1,7 @@
 #include "apps/dunesprint/AutoplayDriver.h"
 
+#include "core/SK_GameplayManager.h"
+#include "core/SK_PlayerManager.h"
 #include "core/SK_PlayerCars.h"
 #include "game/MainMenuScene.h"
 #include "platform/engine/Engine.h"
@@ -21,6 +23,16 @@ namespace {
 
 bool AtMainMenu() {
     return engine::Engine::Get().GetActiveScene().name() == Orvanta::AddressablesManager::MAIN_MENU_SCENE_ADDRESS;
+}
+
+bool InStartPhase() {
+    constexpr long kFramePhase = 6;
+    return engine::Time::frameCount() % kFramePhase == kFramePhase - 1;
+}
+
+bool RaceWithPlayerCar() {
+    const SK_GameplayManager* manager = SK_GameplayManager::Instance();
+    return manager && manager->raceStarted && manager->currentPlayerCar;
 }
 
 bool SignedIn() { return !Orvanta::UserPrefsManager::GetString(Orvanta::UserPrefsManager::AUTH_TOKEN).empty(); }
@@ -139,6 +151,25 @@ void AutoplayDriver::Problem(std::string what) {
 
 void AutoplayDriver::Say(const std::string& line) const {
     if (print) print(line);
+}
+
+} // namespace app
+
+namespace app {
+
+bool AutoplayDriver::SelectFirstCar() {
+    const SK_PlayerCars& catalogue = SK_PlayerCars::Instance();
+    if (catalogue.Count() == 0 || !ShowCar(catalogue.playerCars.front().CarName())) return false;
+    return !Showing(MenuPath("MainMenu/SelectButton")) || ClickMenu("MainMenu/SelectButton");
+}
+
+bool AutoplayDriver::ChooseOfflineFreeRide() {
+    return ClickMenu("MainMenu/PlayButton") && ClickMenu("PlayModeMenu/OfflineButton") &&
+           ClickMenu("GameTypeMenu/FreeRideButton");
+}
+
+bool AutoplayDriver::ChooseLevel() {
+    return ClickMenu(std::string("SceneSelectMenu/Levels/") + game::MainMenuScene::kDesertPlaza);
 }
 
 } // namespace app

@@ -55,6 +55,12 @@ protected:
     static std::string ShownCar();
     // Steps through the showroom with its next button until `car` is shown; false when it never is.
     bool ShowCar(std::string_view car);
+    // The catalogue's first car shown and selected in the showroom.
+    bool SelectFirstCar();
+    // From the main screen through play, offline and free ride to the level buttons.
+    bool ChooseOfflineFreeRide();
+    // The gameplay scene's level button.
+    bool ChooseLevel();
 
     void Problem(std::string what);
     // Ends the run as failed: an error in the log, a problem in the summary, a non-zero exit.
@@ -63,6 +69,11 @@ protected:
 };
 
 bool AtMainMenu();
+// Frames of 1/60 s and physics steps of 0.02 s line up again every 6 frames: starting a race on such a
+// frame gives every run the same pairing of frames and steps, whatever the menu waited for.
+bool InStartPhase();
+// A race has started with the player's car.
+bool RaceWithPlayerCar();
 bool SignedIn();
 // The stored preference `key` as JSON: null when it is missing or unreadable (logged).
 json::Value StoredJson(const std::string& key);

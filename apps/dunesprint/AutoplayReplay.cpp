@@ -31,7 +31,6 @@ constexpr const char* kPauseButton = "HUD Canvas/GamePlayPanel/PauseButton";
 constexpr const char* kRestartButton = "HUD Canvas/OptionsPanel/RestartButton";
 constexpr const char* kQuitButton = "HUD Canvas/OptionsPanel/QuitButton";
 constexpr const char* kPlayerName = "Dune Drifter";
-constexpr long kFramePhase = 6; // frames and physics steps line up every 6 frames
 constexpr float kRecordSeconds = 20.0f;
 constexpr int kRecordSteps = 1000; // 20 s of 0.02 s physics steps
 
@@ -73,7 +72,6 @@ protected:
     }
 
 private:
-    bool ChooseOfflineRace();
     // The player's car of the running race, with its recorder; false when there is none.
     bool TakeCar();
     engine::Routine Drive(float seconds);
@@ -84,14 +82,6 @@ private:
     bool _replaying = false;
     std::optional<Vector3> _replayEnd;
 };
-
-bool ReplayPlayer::ChooseOfflineRace() {
-    const SK_PlayerCars& catalogue = SK_PlayerCars::Instance();
-    if (catalogue.Count() == 0 || !ShowCar(catalogue.playerCars.front().CarName())) return false;
-    if (Showing(MenuPath("MainMenu/SelectButton")) && !ClickMenu("MainMenu/SelectButton")) return false;
-    return ClickMenu("MainMenu/PlayButton") && ClickMenu("PlayModeMenu/OfflineButton") &&
-           ClickMenu("GameTypeMenu/FreeRideButton");
-}
 
 bool ReplayPlayer::TakeCar() {
     const SK_GameplayManager* manager = SK_GameplayManager::Instance();
@@ -132,21 +122,16 @@ engine::Routine ReplayPlayer::Drive(float seconds) {
 
 engine::Routine ReplayPlayer::Play() {
     co_await WaitForMainMenuSignedIn();
-    if (!PassWelcomeScreen(kPlayerName) || !ChooseOfflineRace()) {
+    if (!PassWelcomeScreen(kPlayerName) || !SelectFirstCar() || !ChooseOfflineFreeRide()) {
         GiveUp("could not choose an offline race through the menu");
         co_return;
     }
-    auto inPhase = [] { return engine::Time::frameCount() % kFramePhase == kFramePhase - 1; };
-    co_await Wait(inPhase, "the frame phase");
-    if (!ClickMenu(std::string("SceneSelectMenu/Levels/") + game::MainMenuScene::kDesertPlaza)) {
+    co_await Wait(InStartPhase, "the frame phase");
+    if (!ChooseLevel()) {
         GiveUp("could not choose the level");
         co_return;
     }
-    auto racing = [] {
-        const SK_GameplayManager* manager = SK_GameplayManager::Instance();
-        return manager && manager->raceStarted && manager->currentPlayerCar;
-    };
-    co_await Wait(racing, "the race to start with the player's car");
+    co_await Wait(RaceWithPlayerCar, "the race to start with the player's car");
     if (!TakeCar()) {
         GiveUp("the player's car has no recorder");
         co_return;
@@ -197,7 +182,7 @@ engine::Routine ReplayPlayer::Play() {
         GiveUp("the fresh car has no recorder");
         co_return;
     }
-    co_await Wait(inPhase, "the frame phase");
+    co_await Wait(InStartPhase, "the frame phase");
     _replaying = true;
     _recorder->Play(clip);
     Say("replaying " + clip->recordName);
