@@ -1,6 +1,6 @@
 #include "online/CharacterControllerNetwork.h"
 
-#include "platform/character/CharacterAnimator.h"
+#include "platform/anim/Animator.h"
 #include "platform/character/ThirdPersonController.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Time.h"
@@ -27,7 +27,7 @@ void CharacterControllerNetwork::OnStarted() {
 }
 
 void CharacterControllerNetwork::OnSerializeView(net::StateStream& stream, const net::MessageInfo& info) {
-    auto* animator = GetComponent<character::CharacterAnimator>();
+    auto* animator = GetComponent<anim::Animator>();
     static constexpr const char* kFlags[] = {"isWalking", "isRunning", "isJumping"};
     if (stream.IsWriting()) {
         stream.SendNext(transform().position());

@@ -1,12 +1,14 @@
 #include "online/CharacterEmotesController.h"
 
 #include "platform/engine/GameObject.h"
+#include "platform/engine/Log.h"
 #include "platform/input/Input.h"
 
 namespace Orvanta {
 
 void CharacterEmotesController::OnStarted() {
-    if (auto* animator = GetComponent<character::CharacterAnimator>()) animator->hasOverrideController = true;
+    // The override slot needs the animator of this character from the start.
+    if (!GetComponent<anim::Animator>()) engine::Log::Warning("Emotes on " + gameObject().name() + " have no animator");
 }
 
 void CharacterEmotesController::OnFrame() {
@@ -14,10 +16,10 @@ void CharacterEmotesController::OnFrame() {
 }
 
 void CharacterEmotesController::PlayEmote() {
-    auto* animator = GetComponent<character::CharacterAnimator>();
+    auto* animator = GetComponent<anim::Animator>();
     if (!animator || _emotes.empty()) return;
     _emoteIndex = (_emoteIndex + 1) % static_cast<int>(_emotes.size());
-    const character::AnimationClip& clip = _emotes[static_cast<std::size_t>(_emoteIndex)];
+    const anim::AnimationClip& clip = _emotes[static_cast<std::size_t>(_emoteIndex)];
     animator->SetOverride("Emote", clip);
     animator->SetBool("Emoting", true);
     StartRoutine(ResetEmote(clip.lengthSeconds));
@@ -25,7 +27,7 @@ void CharacterEmotesController::PlayEmote() {
 
 engine::Routine CharacterEmotesController::ResetEmote(float seconds) {
     co_await engine::WaitForSeconds(seconds);
-    if (auto* animator = GetComponent<character::CharacterAnimator>()) animator->SetBool("Emoting", false);
+    if (auto* animator = GetComponent<anim::Animator>()) animator->SetBool("Emoting", false);
 }
 
 } // namespace Orvanta

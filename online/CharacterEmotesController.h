@@ -1,5 +1,5 @@
 #pragma once
-#include "platform/character/CharacterAnimator.h"
+#include "platform/anim/Animator.h"
 #include "platform/engine/Routine.h"
 #include "platform/engine/Script.h"
 
@@ -12,7 +12,7 @@ namespace Orvanta {
 // earlier one may end "Emoting" while a later clip still plays. Main thread only.
 class CharacterEmotesController final : public engine::Script {
 public:
-    std::vector<character::AnimationClip> _emotes;
+    std::vector<anim::AnimationClip> _emotes;
     int _emoteIndex = 0;
 
     void PlayEmote();

@@ -12,7 +12,7 @@
 #include "online/SK_UI_NetworkPlayerEndScore.h"
 #include "online/SK_UI_NetworkPlayerScore.h"
 #include "online/VHX_PhotonSync.h"
-#include "platform/character/CharacterAnimator.h"
+#include "platform/anim/Animator.h"
 #include "platform/character/ThirdPersonController.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
@@ -44,7 +44,7 @@ void OnlineContent::BuildCharacter(engine::GameObject& root, int number) {
     root.SetTag("Player");
     engine::GameObject::Create("Root", &root.transform()).transform().SetLocalPosition({0.0f, 1.0f, 0.0f});
     root.AddComponent<net::NetworkView>();
-    root.AddComponent<character::CharacterAnimator>();
+    root.AddComponent<anim::Animator>();
     root.AddComponent<character::ThirdPersonController>();
     auto& stream = root.AddComponent<Orvanta::CharacterControllerNetwork>();
     root.GetComponent<net::NetworkView>()->AddObserved(stream);

@@ -8,7 +8,7 @@
 #include "online/VHX_PhotonSync.h"
 #include "platform/carkit/CarController.h"
 #include "platform/carkit/VehicleLights.h"
-#include "platform/character/CharacterAnimator.h"
+#include "platform/anim/Animator.h"
 #include "platform/character/ThirdPersonController.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
@@ -55,7 +55,7 @@ void SetCharacterControllers(engine::GameObject& character, bool enabled) {
 }
 
 void SetDriving(engine::GameObject& character, bool driving) {
-    if (auto* animator = character.GetComponent<character::CharacterAnimator>()) animator->SetBool("Driving", driving);
+    if (auto* animator = character.GetComponent<anim::Animator>()) animator->SetBool("Driving", driving);
 }
 
 // Two view ids of a call, or nothing (logged once per sender) when the arguments are not two ints.
@@ -310,7 +310,7 @@ void OnlineSpawn::ReceiveSetDrivingAnimation(int characterViewID, bool isDriving
     }
     const std::string& name = view->gameObject().name();
     engine::Log::Info(fmt::format("[RPC_SetDrivingAnimation] Found Character: {}, Setting Driving: {}", name, isDriving));
-    if (auto* animator = view->GetComponent<character::CharacterAnimator>()) {
+    if (auto* animator = view->GetComponent<anim::Animator>()) {
         animator->SetBool("Driving", isDriving);
         engine::Log::Info("[RPC_SetDrivingAnimation] Animator updated for " + name);
     } else {

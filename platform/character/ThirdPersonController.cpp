@@ -1,6 +1,6 @@
 #include "platform/character/ThirdPersonController.h"
 
-#include "platform/character/CharacterAnimator.h"
+#include "platform/anim/Animator.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Quaternion.h"
 #include "platform/engine/Time.h"
@@ -54,7 +54,7 @@ void ThirdPersonController::OnPhysicsStep() {
     }
     transform().SetPositionAndRotation(position, rotation);
 
-    if (auto* animator = GetComponent<CharacterAnimator>()) {
+    if (auto* animator = GetComponent<anim::Animator>()) {
         animator->SetBool("isWalking", moving && !inputs.run);
         animator->SetBool("isRunning", moving && inputs.run);
         animator->SetBool("isJumping", !isGrounded());

@@ -10,8 +10,6 @@ class Transform;
 
 namespace character {
 
-class CharacterAnimator;
-
 // What moves a character this step: a stick (x right, y forward, length up to 1, relative to the
 // camera's heading when one is set), run and jump.
 struct CharacterInputs {

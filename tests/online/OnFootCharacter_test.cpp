@@ -2,7 +2,7 @@
 #include "online/CharacterEmotesController.h"
 #include "online/OnlineSpawn.h"
 #include "online/PlayerNameTag.h"
-#include "platform/character/CharacterAnimator.h"
+#include "platform/anim/Animator.h"
 #include "platform/character/ThirdPersonController.h"
 #include "tests/online/OnlineTest.h"
 
@@ -34,7 +34,7 @@ TEST_F(OnFootCharacterTest, CopyEasesTowardTheReceivedPoseAndTakesTheFlags) {
     engine::GameObject& copy = PeerCharacter();
     EXPECT_FALSE(copy.GetComponent<character::ThirdPersonController>()->enabled());
     Receive(copy, {engine::Vector3{10, 0, 0}, engine::Quaternion::identity(), true, false, false});
-    EXPECT_TRUE(copy.GetComponent<character::CharacterAnimator>()->GetBool("isWalking"));
+    EXPECT_TRUE(copy.GetComponent<anim::Animator>()->GetBool("isWalking"));
     Frames(1, 0.01f);
     // A tenth of the way in a hundredth of a second.
     EXPECT_NEAR(copy.transform().position().x, 1.0f, 0.01f);
@@ -57,7 +57,7 @@ TEST_F(OnFootCharacterTest, BadCharacterStatesAreRefused) {
         Receive(copy, c.values);
         EXPECT_FALSE(copy.GetComponent<Orvanta::CharacterControllerNetwork>()->stateReceived);
         EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, c.warning));
-        EXPECT_FALSE(copy.GetComponent<character::CharacterAnimator>()->GetBool("isWalking"));
+        EXPECT_FALSE(copy.GetComponent<anim::Animator>()->GetBool("isWalking"));
     }
 }
 
@@ -77,7 +77,7 @@ TEST_F(OnFootCharacterTest, AnEarlierEmoteEndsEmotingWhileALaterOnePlays) {
         client->Instantiate(online::OnlineSpawn::CharacterPath(1), {}, engine::Quaternion::identity(), 0);
     Frames(1);
     auto* emotes = mine->GetComponent<Orvanta::CharacterEmotesController>();
-    auto* animator = mine->GetComponent<character::CharacterAnimator>();
+    auto* animator = mine->GetComponent<anim::Animator>();
     emotes->PlayEmote();
     EXPECT_EQ(animator->Override("Emote")->name, "Dance");  // the first play takes the entry at index 1
     Frames(30);
@@ -100,7 +100,7 @@ TEST_F(OnFootCharacterTest, WalkerMovesRelativeToTheViewAndJumpsBackToTheGround)
     Frames(60);
     EXPECT_NEAR(mine->transform().position().x, 4.0f, 0.2f);
     EXPECT_NEAR(mine->transform().position().z, 0.0f, 0.05f);
-    EXPECT_TRUE(mine->GetComponent<character::CharacterAnimator>()->GetBool("isRunning"));
+    EXPECT_TRUE(mine->GetComponent<anim::Animator>()->GetBool("isRunning"));
     walker->inputs = {};
     walker->inputs.jump = true;
     Frames(10);

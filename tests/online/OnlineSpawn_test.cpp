@@ -6,7 +6,7 @@
 #include "core/SK_PlayerManager.h"
 #include "online/PlayerNameTag.h"
 #include "platform/carkit/CarController.h"
-#include "platform/character/CharacterAnimator.h"
+#include "platform/anim/Animator.h"
 #include "platform/character/ThirdPersonController.h"
 #include "platform/engine/Time.h"
 #include "tests/online/OnlineTest.h"
@@ -38,14 +38,14 @@ protected:
         return parent && parent->parent() == &car.transform() && parent->gameObject().name() == "DrivingPosition" &&
                character.transform().localScale().x == OnlineSpawn::kSeatedScale &&
                !character.GetComponent<character::ThirdPersonController>()->enabled() &&
-               character.GetComponent<character::CharacterAnimator>()->GetBool("Driving");
+               character.GetComponent<anim::Animator>()->GetBool("Driving");
     }
     // A copy's walker stays off: the stream moves it.
     static bool OnFoot(engine::GameObject& character) {
         const bool mine = character.GetComponent<net::NetworkView>()->IsMine();
         return character.transform().parent() == nullptr && character.transform().localScale().x == 1.0f &&
                character.GetComponent<character::ThirdPersonController>()->enabled() == mine &&
-               !character.GetComponent<character::CharacterAnimator>()->GetBool("Driving");
+               !character.GetComponent<anim::Animator>()->GetBool("Driving");
     }
     bool Active(const engine::Ref<engine::GameObject>& object) { return object && object->activeSelf(); }
 
@@ -97,7 +97,7 @@ TEST_F(OnlineSpawnTest, LeavesTheCarWalksTenMetresAndGetsBackIn) {
         Frames(1);
     walker->inputs.move = {};
     EXPECT_GE(engine::Vector3::Distance(MyCharacter().transform().position(), start), 10.0f);
-    EXPECT_TRUE(MyCharacter().GetComponent<character::CharacterAnimator>()->bools().contains("isWalking"));
+    EXPECT_TRUE(MyCharacter().GetComponent<anim::Animator>()->HasParameter("isWalking"));
 
     Manager().EnterVehicle();
     EXPECT_TRUE(Seated(MyCharacter(), MyCar()));
