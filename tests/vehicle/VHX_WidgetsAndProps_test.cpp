@@ -1,5 +1,6 @@
 #include "vehicle/VHX_GasStation.h"
 #include "vehicle/VHX_Prop.h"
+#include "vehicle/VHX_UI_ButtonTextHighlighter.h"
 #include "vehicle/VHX_UI_DashboardSlider.h"
 #include "vehicle/VHX_UI_SetAudio.h"
 #include "vehicle/VHX_UI_SetGearbox.h"
@@ -12,6 +13,7 @@
 #include "platform/physics/BoxCollider.h"
 #include "platform/ui/Dropdown.h"
 #include "platform/ui/Slider.h"
+#include "platform/ui/Text.h"
 #include "tests/platform/carkit/CarFixture.h"
 #include "vehicle/VHX_Damage.h"
 #include "vehicle/VHX_FuelTank.h"
@@ -159,6 +161,35 @@ TEST_F(PropTest, AHitOfAHundredBreaksThePropAfterItsDelay) {
         EXPECT_EQ(static_cast<bool>(alive), !c.breaks);
         if (alive) engine::Engine::DestroyImmediate(alive.Get());
     }
+}
+
+} // namespace
+
+namespace {
+
+class HighlighterTest : public testing_support::EngineTest {};
+
+TEST_F(HighlighterTest, TheLabelEasesTowardTheHighlightWhileHoveredAndIsPlainAgainAtOnceWhenShown) {
+    auto& button = engine::GameObject::Create("Button");
+    auto& animator = button.AddComponent<anim::Animator>();
+    auto& label = engine::GameObject::Create("Text", &button.transform()).AddComponent<ui::Text>("Go");
+    label.SetColor({0.5f, 0.5f, 0.5f, 1.0f});
+    auto& highlighter = button.AddComponent<VHX_UI_ButtonTextHighlighter>();
+    EXPECT_EQ(highlighter.defaultTextColor, engine::Color(0.5f, 0.5f, 0.5f, 1.0f));
+    highlighter.OnPointerEnter({});
+    EXPECT_EQ(animator.playCount(), 1);
+    Frames(1, 0.05f); // half the way at speed 10
+    EXPECT_NEAR(label.color().r, 0.25f, 1e-5f);
+    Frames(20, 0.05f);
+    EXPECT_NEAR(label.color().r, 0.0f, 1e-5f);
+    highlighter.OnPointerExit({});
+    Frames(1, 0.05f);
+    EXPECT_NEAR(label.color().r, 0.25f, 1e-5f);
+    highlighter.OnPointerEnter({});
+    button.SetActive(false);
+    button.SetActive(true);
+    EXPECT_FALSE(highlighter.hovering());
+    EXPECT_EQ(label.color(), highlighter.defaultTextColor);
 }
 
 } // namespace
