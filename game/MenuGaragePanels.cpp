@@ -5,7 +5,9 @@
 #include "core/SK_UIPurchasable.h"
 #include "core/SK_UIPurchasable_ForUpgrades.h"
 #include "game/UiBuild.h"
+#include "platform/carkit/CarController.h"
 #include "platform/carkit/CustomizationManager.h"
+#include "platform/carkit/DamageReceiver.h"
 #include "platform/carkit/DecalManager.h"
 #include "platform/carkit/NeonManager.h"
 #include "platform/carkit/PaintManager.h"
@@ -257,6 +259,16 @@ SK_ModHandler& BuildGaragePanels(engine::GameObject& garageScreen, std::function
     });
     UiBuild::Button("Reset", garageScreen, "Reset", [handler] {
         if (handler) handler->ResetVehicle();
+    });
+    // Dents, pushed wheels and broken lamps put right, free, on the shown car.
+    UiBuild::Button("Repair", garageScreen, "Repair", [] {
+        carkit::CarController* car = SK_ShownCar::Car();
+        carkit::DamageReceiver* damage = car ? car->FindPart<carkit::DamageReceiver>() : nullptr;
+        if (!damage) {
+            engine::Log::Warning("The shown car has no damage part to repair.");
+            return;
+        }
+        damage->RequestRepair();
     });
     if (onBack) UiBuild::Button("Back", garageScreen, "Back", std::move(onBack));
     engine.ResumeActivation();

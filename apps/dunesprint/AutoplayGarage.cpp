@@ -1,4 +1,5 @@
-// Scenario "garage": in the main menu, from the profile a drift run left, it tries to buy a car it
+// Scenario "garage": in the main menu, from the profile a drift run left, it repairs the dents the
+// drive left on the car on show, tries to buy a car it
 // cannot afford, watches a rewarded ad for coins, buys the cheapest priced car it can afford (or finds
 // it owned), selects it, paints it, fits it with wheels, buys an engine upgrade level, changes the
 // music volume, the quality level and the draw distance in the options, and quits with the menu's quit
@@ -7,12 +8,15 @@
 #include "core/SK_API.h"
 #include "core/SK_OptionsManager.h"
 #include "core/SK_PlayerCars.h"
+#include "core/SK_ShownCar.h"
+#include "platform/carkit/CarController.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
 #include "platform/json/Json.h"
 #include "platform/prefs/Prefs.h"
 #include "platform/ui/Toggle.h"
 #include "platform/ui/UiDriver.h"
+#include "vehicle/VHX_Damage.h"
 
 #include <fmt/format.h>
 
@@ -77,8 +81,17 @@ json::Value StoredOptions() {
     return options;
 }
 
+// The repair of the car on show: its dents before and after, and whether its stored record says so.
+struct RepairSeen {
+    std::string car;
+    int verticesBefore = 0;
+    int verticesAfter = 0;
+    bool recordRepaired = false;
+};
+
 struct GarageReport final : AutoplayReport {
     std::vector<Step> steps;
+    std::optional<RepairSeen> repair;
 
     // The profile's coins, the steps, the owned and selected cars, the selected car's stored loadout
     // and the stored options.
@@ -94,6 +107,11 @@ struct GarageReport final : AutoplayReport {
         json::Value out = json::ToValue(s);
         out["loadout"] = StoredJson(s.selectedCar);
         out["options"] = StoredOptions();
+        if (repair)
+            out["repair"] = {{"car", repair->car},
+                             {"verticesBefore", repair->verticesBefore},
+                             {"verticesAfter", repair->verticesAfter},
+                             {"recordRepaired", repair->recordRepaired}};
         return out;
     }
 };
@@ -123,6 +141,7 @@ private:
     // Ends a step once the screen has caught up (labels are set every frame).
     engine::Routine EndStep(std::string name, bool withBanner = false);
 
+    engine::Routine RepairTheShownCar();
     engine::Routine TryTheDearestCar();
     engine::Routine WatchAnAdForCoins();
     engine::Routine BuyTheCheapestCar();
@@ -142,6 +161,44 @@ engine::Routine GaragePlayer::EndStep(std::string name, bool withBanner) {
     Step step{std::move(name), Coins(), withBanner ? Banner() : std::string()};
     Say(fmt::format("{}: {} coins{}", step.name, step.coins, step.banner.empty() ? "" : " (" + step.banner + ")"));
     report->steps.push_back(std::move(step));
+}
+
+// A stored damage record whose damaged copies are the undamaged ones: the car as repaired.
+bool StoredRecordRepaired(const std::string& key) {
+    const json::Value record = StoredJson(key);
+    return record.is_object() && record.contains("damagedMeshData") && record.contains("damagedWheelData") &&
+           record["damagedMeshData"] == record["originalMeshData"] &&
+           record["damagedWheelData"] == record["originalWheelData"];
+}
+
+engine::Routine GaragePlayer::RepairTheShownCar() {
+    carkit::CarController* car = SK_ShownCar::Car();
+    const VHX_Damage* damage = car ? car->FindPart<VHX_Damage>() : nullptr;
+    if (!damage) co_return;
+    // The shown car comes up with its stored dents once its damage part has loaded them.
+    engine::Ref<const VHX_Damage> seen(damage);
+    auto settled = [seen] { return !seen || (seen->initialized() && !seen->applying() && !seen->deformingNow()); };
+    co_await Wait(settled, "the shown car's dents to show");
+    if (!seen) co_return;
+    RepairSeen repair{car->gameObject().name(), seen->DamageSummary().vertices};
+    if (repair.verticesBefore == 0) {
+        Say(repair.car + " has no dents to repair");
+        co_return;
+    }
+    if (!ClickMenu("MainMenu/ModCarPanel/GarageButton") || !ClickMenu("GarageMenu/Repair")) co_return;
+    const std::string key = seen->RecordKey();
+    auto repaired = [seen, key] {
+        return !seen || (seen->repaired() && !seen->repairNow() && !seen->applying() && StoredRecordRepaired(key));
+    };
+    co_await Wait(repaired, "the repair to show and be stored");
+    if (!seen) co_return;
+    repair.verticesAfter = seen->DamageSummary().vertices;
+    repair.recordRepaired = StoredRecordRepaired(key);
+    (void)ClickMenu("GarageMenu/Back");
+    Say(fmt::format("repaired {}: {} vertices out of place before, {} after", repair.car, repair.verticesBefore,
+                    repair.verticesAfter));
+    report->repair = std::move(repair);
+    co_await EndStep("repair");
 }
 
 engine::Routine GaragePlayer::TryTheDearestCar() {
@@ -262,6 +319,7 @@ engine::Routine GaragePlayer::Play() {
     co_await WaitForMainMenuSignedIn();
     if (PassWelcomeScreen(kPlayerName)) {
         co_await EndStep("start");
+        co_await RepairTheShownCar();
         co_await TryTheDearestCar();
         co_await WatchAnAdForCoins();
         co_await BuyTheCheapestCar();

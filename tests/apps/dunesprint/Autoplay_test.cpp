@@ -250,31 +250,13 @@ TEST_F(AutoplayRunTest, DriftAndGarageTwiceOnOneStoreAccountForEveryCoin) {
     EXPECT_EQ(a.coins, 10000 + a.coinsBanked);
     EXPECT_EQ(a.driftPoints, a.pointsBanked);
 
-    const GameRun shopping = Play("garage");
-    const json::Value g1 = JsonSummaryOf(shopping);
-    {
-        SCOPED_TRACE("first garage");
-        EXPECT_EQ(shopping.exitCode, 0);
-        EXPECT_TRUE(g1["problems"].empty()) << json::Dump(g1["problems"]);
-        ExpectEveryCoinAccountedFor(g1, a.coins, false, 0);
-    }
-    const std::string bought = g1["selectedCar"].get<std::string>();
-    EXPECT_NE(bought, a.car);
-    EXPECT_NE(std::find(g1["ownedCars"].begin(), g1["ownedCars"].end(), bought), g1["ownedCars"].end());
-    EXPECT_EQ(g1["loadout"]["wheel"].get<int>(), 1);
-    EXPECT_EQ(g1["loadout"]["engineLevel"].get<int>(), 1);
-    EXPECT_FLOAT_EQ(g1["loadout"]["paint"]["r"].get<float>(), 0.78f);
-    EXPECT_FLOAT_EQ(g1["options"]["MusicVolume"].get<float>(), 0.4f);
-    EXPECT_EQ(g1["options"]["DrawDistance"].get<int>(), 600);
-    EXPECT_TRUE(g1["options"].contains("QualityLevel"));
-
     const GameRun second = Play("drift");
     const Summary b = SummaryOf(second);
     {
         SCOPED_TRACE("second drive");
         ExpectAFullDrive(second, b);
     }
-    EXPECT_EQ(b.coins, g1["coins"].get<int>() + b.coinsBanked);
+    EXPECT_EQ(b.coins, a.coins + b.coinsBanked);
     EXPECT_EQ(b.driftPoints, a.driftPoints + b.pointsBanked);
     // The second drive starts with the first one's dents (its pushed wheels change how it drives,
     // so the two drives are not the same any more) and adds to them.
@@ -286,13 +268,37 @@ TEST_F(AutoplayRunTest, DriftAndGarageTwiceOnOneStoreAccountForEveryCoin) {
     // Both drives are in the same starter car.
     EXPECT_EQ(b.car, a.car);
 
+    const GameRun shopping = Play("garage");
+    const json::Value g1 = JsonSummaryOf(shopping);
+    {
+        SCOPED_TRACE("first garage");
+        EXPECT_EQ(shopping.exitCode, 0);
+        EXPECT_TRUE(g1["problems"].empty()) << json::Dump(g1["problems"]);
+        ExpectEveryCoinAccountedFor(g1, b.coins, false, 0);
+    }
+    // The garage put the dented starter right, and its stored record says so.
+    ASSERT_TRUE(g1.contains("repair")) << json::Dump(g1);
+    EXPECT_EQ(g1["repair"]["car"].get<std::string>(), b.car);
+    EXPECT_EQ(g1["repair"]["verticesBefore"].get<int>(), b.damage.vertices);
+    EXPECT_EQ(g1["repair"]["verticesAfter"].get<int>(), 0);
+    EXPECT_TRUE(g1["repair"]["recordRepaired"].get<bool>());
+    const std::string bought = g1["selectedCar"].get<std::string>();
+    EXPECT_NE(bought, a.car);
+    EXPECT_NE(std::find(g1["ownedCars"].begin(), g1["ownedCars"].end(), bought), g1["ownedCars"].end());
+    EXPECT_EQ(g1["loadout"]["wheel"].get<int>(), 1);
+    EXPECT_EQ(g1["loadout"]["engineLevel"].get<int>(), 1);
+    EXPECT_FLOAT_EQ(g1["loadout"]["paint"]["r"].get<float>(), 0.78f);
+    EXPECT_FLOAT_EQ(g1["options"]["MusicVolume"].get<float>(), 0.4f);
+    EXPECT_EQ(g1["options"]["DrawDistance"].get<int>(), 600);
+    EXPECT_TRUE(g1["options"].contains("QualityLevel"));
+
     const GameRun again = Play("garage");
     const json::Value g2 = JsonSummaryOf(again);
     {
         SCOPED_TRACE("second garage");
         EXPECT_EQ(again.exitCode, 0);
         EXPECT_TRUE(g2["problems"].empty()) << json::Dump(g2["problems"]);
-        ExpectEveryCoinAccountedFor(g2, b.coins, true, 1);
+        ExpectEveryCoinAccountedFor(g2, g1["coins"].get<int>(), true, 1);
     }
     // The car is found owned, its loadout kept, and one more engine level bought.
     auto said = [](const GameRun& run, const std::string& fragment) {
