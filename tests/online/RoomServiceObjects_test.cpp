@@ -1,4 +1,5 @@
 #include "online/NetworkObjectPolicy.h"
+#include "online/VHX_PhotonSync.h"
 #include "platform/net/LoopbackNetwork.h"
 #include "platform/net/NetworkView.h"
 #include "platform/net/ServiceClient.h"
@@ -6,6 +7,8 @@
 #include "tests/game/GameTest.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace online_test {
 namespace {
@@ -93,6 +96,70 @@ TEST_F(RoomServiceObjectsTest, OwnObjectsTakeIdsInTheOwnRangeAndReachNoOneOutsid
     (void)joiner->LeaveRoom(false);
     Settle();
     EXPECT_EQ(joiner->Instantiate("Player Cars/Sandviper", {}, engine::Quaternion::identity()), nullptr);
+}
+
+// The first player's car drives at 12 m/s; its states reach the joiner through the service 100 ms late,
+// with jitter, and one in four lost on the way.
+TEST_F(RoomServiceObjectsTest, ACopyFollowsThroughTheServiceUnderLatencyAndLoss) {
+    LoadGameplayScene();  // the ground
+    const int actor = first->LocalPlayer().actorNumber;
+    const int viewId = actor * 1000 + 1;
+    FirstSends("Player Cars/Sandviper", viewId);
+    Settle();
+    Join();
+    net::NetworkView* copy = net::NetworkView::Find(viewId);
+    ASSERT_NE(copy, nullptr);
+    net::LoopbackNetwork::Conditions bad;
+    bad.latencySeconds = 0.1;
+    bad.unreliableLoss = 0.25;
+    bad.unreliableJitterSeconds = 0.01;
+    bad.seed = 7;
+    network.SetConditions(bad);
+
+    const engine::Vector3 origin{80.0f, copy->transform().position().y, -90.0f};
+    const engine::Vector3 velocity{0.0f, 0.0f, 12.0f};
+    VHX_PhotonSync::State s;
+    s.gearStateIndex = 1;
+    s.engineRunning = true;
+    s.velocity = velocity;
+    float worst = 0.0f;
+    const float dt = 0.02f;
+    for (int step = 0; step < 300; ++step) {
+        s.position = origin + velocity * (static_cast<float>(step) * dt);
+        auto values = net::StateStream::ForWriting();
+        VHX_PhotonSync::WriteState(values, s);
+        // The scorer's and the customizer's segments follow on the real car; a copy whose stream ends
+        // after the sync's segment just keeps their values.
+        net::WireWriter out(net::Op::State);
+        out.AddInt(viewId);
+        for (const auto& v : values.Values()) out.Add(v);
+        network.Inject(net::LoopbackNetwork::PeerOf(1), net::Channel::Unreliable, out.Bytes());
+        now += dt;
+        network.Deliver();
+        first->Service();
+        joiner->Service();
+        engine->StepFrames(1, dt);
+        if (step > 100) worst = std::max(worst, engine::Vector3::Distance(copy->transform().position(), s.position));
+    }
+    EXPECT_TRUE(copy->GetComponent<VHX_PhotonSync>()->stateReceived);
+    EXPECT_LT(worst, 1.0f);
+}
+
+TEST_F(RoomServiceObjectsTest, AStateOfTheWrongShapeMovesNothing) {
+    LoadGameplayScene();
+    const int actor = first->LocalPlayer().actorNumber;
+    const int viewId = actor * 1000 + 1;
+    FirstSends("Player Cars/Sandviper", viewId);
+    Settle();
+    Join();
+    net::NetworkView* copy = net::NetworkView::Find(viewId);
+    ASSERT_NE(copy, nullptr);
+    net::WireWriter out(net::Op::State);
+    out.AddInt(viewId).Add(net::Value{std::string("not a throttle")});
+    network.Inject(net::LoopbackNetwork::PeerOf(1), net::Channel::Unreliable, out.Bytes());
+    Settle(2);
+    EXPECT_FALSE(copy->GetComponent<VHX_PhotonSync>()->stateReceived);
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, "not read"));
 }
 
 } // namespace
