@@ -367,7 +367,9 @@ void RoomService::Leave(PeerId peer, PeerData& data, bool kicked, bool notify) {
     if (IsListed(*room)) SendRoomDelta(*room, false);
 }
 
-void RoomService::CloseRoom(const std::string& name) {
+void RoomService::CloseRoom(const std::string& roomName) {
+    // The name may be the room's own, which goes with it.
+    const std::string name = roomName;
     auto it = _rooms.find(name);
     if (it == _rooms.end()) return;
     if (IsListed(it->second)) SendRoomDelta(it->second, true);
