@@ -40,4 +40,9 @@ engine::Result<std::vector<std::uint8_t>> VoiceEncoder::Encode(std::span<const f
     return R::Ok(std::move(packet));
 }
 
+int VoiceEncoder::LookaheadSamples() const {
+    opus_int32 samples = 0;
+    return opus_encoder_ctl(_state->encoder, OPUS_GET_LOOKAHEAD(&samples)) == OPUS_OK ? static_cast<int>(samples) : 0;
+}
+
 } // namespace voice

@@ -21,6 +21,8 @@ public:
 
     // Fails on a frame of another length.
     [[nodiscard]] engine::Result<std::vector<std::uint8_t>> Encode(std::span<const float> frame);
+    // How far the codec looks ahead: the delay it adds beyond the frame itself.
+    int LookaheadSamples() const;
 
 private:
     struct State;
