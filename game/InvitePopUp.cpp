@@ -1,7 +1,11 @@
 #include "game/InvitePopUp.h"
 
 #include "game/UiBuild.h"
+#include "online/ClientInviteLobby.h"
 #include "online/DeepLinkHandler.h"
+#include "online/MyVoiceManager.h"
+
+#include <memory>
 #include "platform/engine/GameObject.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Text.h"
@@ -19,6 +23,8 @@ void AddInvitePopUp(engine::GameObject& canvas) {
     handler._playerNameText = &name;
     handler._acceptInviteButton = &accept;
     handler._declineInviteButton = &decline;
+    handler.SetLobby(std::make_shared<Orvanta::ClientInviteLobby>());
+    Orvanta::MyVoiceManager::AddForRoomService();
 }
 
 } // namespace game

@@ -5,7 +5,12 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Time.h"
+#include "platform/engine/Log.h"
 #include "platform/net/Network.h"
+#include "platform/net/ServiceClient.h"
+#include "platform/voice/ServiceVoiceTransport.h"
+#include "platform/voice/ToneSource.h"
+#include "platform/voice/WavSource.h"
 
 namespace Orvanta {
 
@@ -22,6 +27,23 @@ void MyVoiceManager::InstallSeams() {
     SK_QualitySettingsApplier::seams.setVoiceVolume = [](float volume) {
         if (auto* manager = Instance.Get(); manager && manager->_voiceClient) manager->_voiceClient->SetSpeakersVolume(volume);
     };
+}
+
+void MyVoiceManager::AddForRoomService() {
+    auto* service = dynamic_cast<net::ServiceClient*>(&net::Network::Client());
+    if (!service) return;
+    auto client = std::make_shared<voice::VoiceClient>(std::make_unique<voice::ServiceVoiceTransport>(*service));
+    if (!microphoneFile.empty()) {
+        auto wav = voice::WavSource::Load(microphoneFile);
+        if (wav) {
+            client->SetSource(std::move(wav).value());
+        } else {
+            engine::Log::Error("Voice input not used: " + wav.error());
+        }
+    } else {
+        client->SetSource(std::make_unique<voice::ToneSource>(kToneHz, kToneAmplitude));
+    }
+    engine::GameObject::Create("VoiceClient").AddComponent<MyVoiceManager>().SetVoiceClient(std::move(client));
 }
 
 void MyVoiceManager::DisconnectVoice() {

@@ -4,6 +4,7 @@
 #include "platform/voice/VoiceClient.h"
 
 #include <memory>
+#include <string>
 
 namespace Orvanta {
 
@@ -24,6 +25,14 @@ public:
 
     // The gameplay manager's voice disconnect and the options' voice volume reach the instance.
     static void InstallSeams();
+
+    // Headless the microphone is a WAV file when one is set (checked at start-up), else a tone.
+    static inline std::string microphoneFile;
+    static constexpr float kToneHz = 440.0f;
+    static constexpr float kToneAmplitude = 0.25f;
+    // A holder on its own persistent object with a voice client on the room service's connection; none
+    // when the game plays without the service (the offline client).
+    static void AddForRoomService();
 
 protected:
     void OnCreated() override;

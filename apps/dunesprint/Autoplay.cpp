@@ -20,6 +20,9 @@ constexpr Scenario kScenarios[] = {
     {"drift", StartDriftScenario},
     {"garage", StartGarageScenario},
     {"replay", StartReplayScenario},
+    {"invite-host", StartInviteHostScenario},
+    {"invite-join", StartInviteJoinScenario},
+    {"invite-listen", StartInviteListenScenario},
 };
 
 const Scenario* Find(std::string_view name) {
@@ -29,6 +32,8 @@ const Scenario* Find(std::string_view name) {
 }
 
 } // namespace
+
+bool Autoplay::PlaysWithOtherProcesses(std::string_view scenario) { return scenario.starts_with("invite-"); }
 
 bool Autoplay::IsKnownScenario(std::string_view scenario) { return Find(scenario) != nullptr; }
 

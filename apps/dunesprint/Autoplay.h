@@ -27,6 +27,8 @@ class Autoplay {
 public:
     static bool IsKnownScenario(std::string_view scenario);
     static std::vector<std::string> ScenarioNames();
+    // Played with other game processes over the room service, so on the wall clock.
+    static bool PlaysWithOtherProcesses(std::string_view scenario);
 
     // Puts the scripted player into the running engine, on an object kept across loads; it asks the
     // engine to quit once it is done (or gives up). `print` gets the lines a player would notice.

@@ -82,5 +82,8 @@ json::Value StoredJson(const std::string& key);
 std::shared_ptr<AutoplayReport> StartDriftScenario(engine::GameObject& host, std::function<void(const std::string&)> print);
 std::shared_ptr<AutoplayReport> StartGarageScenario(engine::GameObject& host, std::function<void(const std::string&)> print);
 std::shared_ptr<AutoplayReport> StartReplayScenario(engine::GameObject& host, std::function<void(const std::string&)> print);
+std::shared_ptr<AutoplayReport> StartInviteHostScenario(engine::GameObject& host, std::function<void(const std::string&)> print);
+std::shared_ptr<AutoplayReport> StartInviteJoinScenario(engine::GameObject& host, std::function<void(const std::string&)> print);
+std::shared_ptr<AutoplayReport> StartInviteListenScenario(engine::GameObject& host, std::function<void(const std::string&)> print);
 
 } // namespace app

@@ -3,6 +3,7 @@
 #include "apps/dunesprint/Autoplay.h"
 #include "apps/dunesprint/FrameClock.h"
 #include "game/GameScenes.h"
+#include "online/MyVoiceManager.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Random.h"
@@ -142,12 +143,13 @@ int GameApp::Run() {
         });
         if (!autoplay) return 2;
     }
+    Orvanta::MyVoiceManager::microphoneFile = _options.voiceInputPath;
     // The launch link; the deep-link handler reads it once it has started.
     if (!_options.deepLink.empty()) device::Application::SetAbsoluteURL(_options.deepLink);
     engine->LoadScene(game::FirstSceneIndex);
 
     std::unique_ptr<FrameClock> clock;
-    if (_options.headless)
+    if (_options.headless && !Autoplay::PlaysWithOtherProcesses(_options.autoplay))
         clock = std::make_unique<SteppedClock>(1.0f / _options.frameRate);
     else
         clock = std::make_unique<WallClock>(_options.frameRate);

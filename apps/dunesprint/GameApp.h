@@ -19,6 +19,7 @@ struct GameOptions {
     float frameRate = 60.0f;             // frames a second of the clock (stepped or paced)
     std::string pushPath;                // a push message the stand-in service delivers (JSON file)
     std::string deepLink;                // the link the game was opened with, as the system hands it over
+    std::string voiceInputPath;          // a WAV file as the microphone; empty: a tone
     std::string multiplayer = "127.0.0.1:5056"; // the room service, HOST:PORT
 };
 

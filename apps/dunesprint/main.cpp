@@ -24,6 +24,8 @@ int main(int argc, char** argv) {
         ->check(CLI::ExistingFile);
     cli.add_option("--deeplink", options.deepLink, "Open the game with this link (an invite), as the system's launch link does");
     cli.add_option("--multiplayer", options.multiplayer, "The room service for online play, HOST:PORT (default 127.0.0.1:5056)");
+    cli.add_option("--voice-input", options.voiceInputPath, "A WAV file the voice chat sends as the microphone (default: a tone)")
+        ->check(CLI::ExistingFile);
     cli.add_flag("--summary", options.summary, "With --autoplay: print the run's results as one JSON line at exit");
     CLI11_PARSE(cli, argc, argv);
     if (!options.autoplay.empty() && !options.headless) {
