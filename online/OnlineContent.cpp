@@ -8,6 +8,7 @@
 #include "online/OnlineSpawn.h"
 #include "online/PlayerNameTag.h"
 #include "online/RoomDetailsDialog.h"
+#include "online/RoomMessageDisplay.h"
 #include "online/SK_LatencyText.h"
 #include "online/SK_UI_NetworkPlayerEndScore.h"
 #include "online/SK_UI_NetworkPlayerScore.h"
@@ -19,6 +20,7 @@
 #include "platform/net/NetworkView.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 
 #include <string>
@@ -80,6 +82,18 @@ void OnlineContent::BuildRoomPresentation(engine::GameObject& hud) {
     dialog._roomPasswordText = &Label(dialogObject, "Password");
     dialog._inviteToRoomButton =
         &engine::GameObject::Create("InviteButton", &dialogObject.transform()).AddComponent<ui::Button>();
+
+    auto& detailsButton = engine::GameObject::Create("RoomDetailsButton", &parent.transform());
+    engine::Ref<engine::GameObject> popUp(&dialogObject);
+    detailsButton.AddComponent<ui::Button>().onClick.AddListener([popUp] {
+        if (popUp) popUp->SetActive(!popUp->activeSelf());
+    });
+    auto& toast = engine::GameObject::Create("RoomMessage", &hud.transform());
+    toast.AddComponent<ui::RectTransform>();
+    auto& display = hud.AddComponent<Orvanta::RoomMessageDisplay>();
+    display.messageText = &toast.AddComponent<ui::Text>();
+    display.roomDetailsButton = &detailsButton;
+    display.roomDetailsPopUp = &dialogObject;
 }
 
 void OnlineContent::RegisterTemplates(engine::Engine& engine) {

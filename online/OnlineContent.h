@@ -17,7 +17,8 @@ public:
     static void BuildCharacter(engine::GameObject& root, int number);
     // Fits the car's network sync, first in the view's list (before the drift scorer and the
     // customizer, which the car builder adds after it).
-    // The ping label and the room details dialog (hidden) on the gameplay HUD.
+    // The ping label, the room details button and dialog (hidden) and the join and leave toast on the
+    // gameplay HUD.
     static void BuildRoomPresentation(engine::GameObject& hud);
     static void FitCarSync(engine::GameObject& car);
 };

@@ -7,6 +7,7 @@
 #include "online/SK_UI_NetworkPlayerScore.h"
 #include "platform/engine/Engine.h"
 #include "platform/services/ShareSheet.h"
+#include "platform/ui/RectTransform.h"
 #include "tests/online/OnlineTest.h"
 
 #include <gtest/gtest.h>
@@ -144,6 +145,33 @@ TEST_F(RoomPresentationTest, PublicRoomShowsADash) {
     dialog->gameObject().SetActive(true);
     EXPECT_EQ(dialog->_roomPasswordText->text(), "-");
     EXPECT_EQ(dialog->_roomPlayersCountText->text(), "1");
+}
+
+TEST_F(RoomPresentationTest, JoinAndLeaveToastsRunTheirTimeAndANewOneCutsIn) {
+    engine::Transform* t = Hud().transform().root().Find("RoomMessage");
+    ASSERT_NE(t, nullptr);
+    auto* text = t->gameObject().GetComponent<ui::Text>();
+    auto* rect = t->gameObject().GetComponent<ui::RectTransform>();
+    EXPECT_FALSE(t->gameObject().activeSelf());
+
+    client->Join(2, "Rasha");
+    EXPECT_EQ(text->text(), "انضم Rasha للغرفة");
+    EXPECT_TRUE(t->gameObject().activeSelf());
+    EXPECT_FLOAT_EQ(rect->anchoredPosition().y, -200.0f);
+    Frames(60);  // in place and fully shown
+    EXPECT_NEAR(rect->anchoredPosition().y, 0.0f, 0.01f);
+    EXPECT_NEAR(text->color().a, 1.0f, 0.01f);
+
+    client->Join(3, "Fahad");  // cuts the first toast and starts again from below
+    EXPECT_EQ(text->text(), "انضم Fahad للغرفة");
+    EXPECT_FLOAT_EQ(rect->anchoredPosition().y, -200.0f);
+    Frames(60 * 2);
+    EXPECT_TRUE(t->gameObject().activeSelf());
+    Frames(20);  // past 2.2 s
+    EXPECT_FALSE(t->gameObject().activeSelf());
+
+    client->Leave(2);
+    EXPECT_EQ(text->text(), "غادر Rasha الغرفة");
 }
 
 } // namespace
