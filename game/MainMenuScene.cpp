@@ -14,6 +14,7 @@
 #include "game/FeedbackPanels.h"
 #include "game/SoundAndFeedback.h"
 #include "game/Layers.h"
+#include "game/LobbyPanels.h"
 #include "game/MenuGaragePanels.h"
 #include "game/MenuOptionsPanel.h"
 #include "game/UiBuild.h"
@@ -153,6 +154,7 @@ void BuildPlayScreens(GameObject& canvas, SK_MainMenuManager& menu) {
                           }));
     UiBuild::Button("OnlineButton", mode, "Online", MenuCall(menu, [](SK_MainMenuManager& m) {
                               m.SelectMode(true);
+                              if (GameObject* online = m.onlineMenu.Get()) LobbyPanels::ShowPlayMode(*online);
                               m.OpenMPMenu();
                           }));
     BackButton(mode, menu, &SK_MainMenuManager::mainMenu);
@@ -170,8 +172,7 @@ void BuildPlayScreens(GameObject& canvas, SK_MainMenuManager& menu) {
                           MenuCall(menu, [](SK_MainMenuManager& m) { m.SelectScene(GameplaySceneIndex); }));
     BackButton(scenes, menu, &SK_MainMenuManager::selectionMenu);
 
-    GameObject& online = Screen("OnlineMenu", canvas, menu.onlineMenu);
-    BackButton(online, menu, &SK_MainMenuManager::modeSelection_NEW);
+    LobbyPanels::Build(Screen("OnlineMenu", canvas, menu.onlineMenu), menu);
 
     GameObject& loading = Screen("LoadingMenu", canvas, menu.loadingMenu);
     ui::Slider& bar = UiBuild::Slider("LoadingBar", loading, "Loading", 0.0f, 1.0f, false);
@@ -317,6 +318,7 @@ void MainMenuScene::Build(engine::Scene& /*scene*/) {
 void MainMenuScene::Register(engine::Engine& engine) {
     engine.RegisterScene(MainMenuIndex, std::string(Orvanta::AddressablesManager::MAIN_MENU_SCENE_ADDRESS), Build);
     engine.RegisterTemplate(kLeaderboardRowTemplate, BuildLeaderboardRow);
+    LobbyPanels::RegisterTemplates(engine);
 }
 
 } // namespace game

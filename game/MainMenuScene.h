@@ -21,7 +21,7 @@ namespace game {
 //     PlayModeMenu: OfflineButton, OnlineButton, BackButton
 //     GameTypeMenu: FreeRideButton, BackButton
 //     SceneSelectMenu: Levels/<one button per gameplay scene>, BackButton
-//     OnlineMenu: BackButton
+//     OnlineMenu: the play-mode choice and the lobby (see LobbyPanels.h)
 //     StoreMenu: RewardedAdPanel/WatchAdButton, Packs/<one button per coin pack>,
 //                PurchaseConfirmation/Price, PurchaseConfirmation/Buttons/{ConfirmButton, CancelButton},
 //                BackButton

@@ -1,0 +1,115 @@
+// The lobby manager's room panel: player lines with ready flags, the start rule and the master's kick.
+#include "online/SK_PhotonLobbyManager.h"
+
+#include "core/SK_API.h"
+#include "core/SK_UIInformer.h"
+#include "online/SK_UI_PlayerListLine.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/GameObject.h"
+#include "platform/net/Network.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Text.h"
+
+namespace {
+
+bool ReadyOf(const net::Player& player) {
+    const bool* ready = net::FindProperty<bool>(player.customProperties, "Ready");
+    return ready && *ready;
+}
+
+} // namespace
+
+void SK_PhotonLobbyManager::RefreshPlayerList() {
+    ClearPlayerListView();
+    playersInRoom = net::Network::Client().Players();
+    // The panel follows the room: one line per player after every change.
+    UpdatePlayerListView(playersInRoom);
+    CheckButtonsInRoom();
+}
+
+void SK_PhotonLobbyManager::ClearPlayerListView() {
+    for (auto& [actor, line] : playerListEntries)
+        if (SK_UI_PlayerListLine* l = line.Get()) engine::Engine::DestroyImmediate(&l->gameObject());
+    playerListEntries.clear();
+}
+
+void SK_PhotonLobbyManager::UpdatePlayerListView(const std::vector<net::Player>& players) {
+    engine::GameObject* content = playerListContent.Get();
+    if (!content) return;
+    const net::Client& client = net::Network::Client();
+    for (const net::Player& player : players) {
+        engine::GameObject* object = engine::Engine::Get().Instantiate(kPlayerListLineTemplate, &content->transform());
+        if (!object) return;
+        object->transform().SetLocalScale({1, 1, 1});
+        auto* line = object->GetComponent<SK_UI_PlayerListLine>();
+        if (!line) continue;
+        line->Register(player.nickName, player.actorNumber, client.IsMasterClient() && !player.isLocal);
+        line->SetPlayerReady(ReadyOf(player));
+        playerListEntries.insert_or_assign(player.actorNumber, line);
+    }
+}
+
+void SK_PhotonLobbyManager::OnPlayerJoined(const net::Player&) { RefreshPlayerList(); }
+void SK_PhotonLobbyManager::OnPlayerLeft(const net::Player&) { RefreshPlayerList(); }
+void SK_PhotonLobbyManager::OnRoomPropertiesChanged(const net::Properties&) { CheckButtonsInRoom(); }
+
+void SK_PhotonLobbyManager::OnPlayerPropertiesChanged(const net::Player&, const net::Properties&) {
+    for (const net::Player& player : net::Network::Client().Players()) {
+        auto it = playerListEntries.find(player.actorNumber);
+        if (it != playerListEntries.end())
+            if (SK_UI_PlayerListLine* line = it->second.Get()) line->SetPlayerReady(ReadyOf(player));
+    }
+    CheckButtonsInRoom();
+}
+
+void SK_PhotonLobbyManager::CheckButtonsInRoom() {
+    const net::Client& client = net::Network::Client();
+    const int gameType = SK_API::GetGameType();
+    if (auto* start = startGameButton.Get()) {
+        bool shown = false;
+        if (client.IsMasterClient()) {
+            bool allReady = true;
+            for (const auto& [actor, line] : playerListEntries) {
+                const SK_UI_PlayerListLine* l = line.Get();
+                if (!l) continue;
+                const bool waiting = l->PlayerNameText && l->PlayerNameText->text() == "Waiting Player...";
+                if (!waiting && !l->isPlayerReady()) allReady = false;
+            }
+            const int players = client.CurrentRoom() ? client.CurrentRoom()->playerCount : 0;
+            shown = gameType == 1 ? allReady && players > 1 : true;
+        }
+        start->SetActive(shown);
+    }
+    if (auto* image = readyOnImage.Get())
+        image->SetColor(ReadyOf(client.LocalPlayer()) ? readyOnColor : engine::Color{0.5f, 0.5f, 0.5f, 1.0f});
+    if (auto* info = readyInfo.Get()) info->SetActive(gameType == 1);
+}
+
+void SK_PhotonLobbyManager::ReadyButton() {
+    // Only the changed key travels, so nothing stale overwrites what the service keeps (the player number).
+    SetReady(!ReadyOf(net::Network::Client().LocalPlayer()));
+    CheckButtonsInRoom();
+}
+
+void SK_PhotonLobbyManager::KickPlayerPanel(const std::string& playerName, int actorNumber) {
+    kickPlayerName = playerName;
+    kickPlayerActor = actorNumber;
+    engine::GameObject* panel = kickPlayerPanel.Get();
+    if (!panel) return;
+    panel->SetActive(true);
+    if (auto* text = panel->GetComponentInChildren<ui::Text>()) text->SetText("Kick Player " + playerName + "?");
+}
+
+void SK_PhotonLobbyManager::KickPlayer() {
+    // The service removes the player, and only on the master's word: a kick names a player, not a nickname.
+    (void)net::Network::Client().KickPlayer(kickPlayerActor);
+    if (auto* panel = kickPlayerPanel.Get()) panel->SetActive(false);
+}
+
+void SK_PhotonLobbyManager::KickPlayerRPC(const std::string& playerName, int senderActor) {
+    net::Client& client = net::Network::Client();
+    const net::Player* sender = client.FindPlayer(senderActor);
+    if (!sender || !sender->isMasterClient || playerName != client.LocalPlayer().nickName) return;
+    (void)client.LeaveRoom(false);
+    if (SK_UIInformer* informer = SK_UIInformer::Instance.Get()) informer->Info("YOU HAVE BEEN KICKED FROM THE ROOM!");
+}
