@@ -83,3 +83,19 @@ void EnetServer::Send(PeerId peer, Channel channel, std::span<const std::uint8_t
 }
 
 } // namespace net
+
+namespace net {
+
+void EnetServer::SendToMany(std::span<const PeerId> peers, Channel channel, std::span<const std::uint8_t> bytes) {
+    const enet_uint32 flags = channel == Channel::Reliable ? ENET_PACKET_FLAG_RELIABLE : 0;
+    // One packet shared by every receiver; the library frees it after the last send.
+    ENetPacket* packet = enet_packet_create(bytes.data(), bytes.size(), flags);
+    if (!packet) return;
+    for (PeerId peer : peers) {
+        auto it = _peers.find(peer);
+        if (it != _peers.end()) (void)enet_peer_send(it->second, static_cast<enet_uint8>(channel), packet);
+    }
+    if (packet->referenceCount == 0) enet_packet_destroy(packet);
+}
+
+} // namespace net

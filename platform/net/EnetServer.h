@@ -38,6 +38,7 @@ public:
     RoomService& service() { return *_service; }
 
     void Send(PeerId peer, Channel channel, std::span<const std::uint8_t> bytes) override;
+    void SendToMany(std::span<const PeerId> peers, Channel channel, std::span<const std::uint8_t> bytes) override;
 
 private:
     EnetLibrary _library;

@@ -1,5 +1,7 @@
 #include "platform/net/RoomService.h"
 
+#include "platform/net/ValueCodec.h"
+
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -46,6 +48,10 @@ void RoomService::OnReceived(PeerId peer, Channel channel, std::span<const std::
     auto it = _peers.find(peer);
     if (it == _peers.end()) return;
     ++_stats.messagesIn;
+    // States are most of the traffic: checked value by value and relayed without building them again.
+    if (channel == Channel::Unreliable && bytes.size() >= 3 && bytes[0] == static_cast<std::uint8_t>(ValueType::Byte) &&
+        bytes[1] == static_cast<std::uint8_t>(Op::State))
+        return RelayStateBytes(peer, it->second, bytes);
     auto parsed = WireReader::Parse(bytes);
     if (!parsed) return Malformed(peer, parsed.error());
     WireReader& in = parsed.value();
@@ -384,8 +390,11 @@ void RoomService::Broadcast(const RoomData& room, const WireWriter& message, Pee
 
 void RoomService::BroadcastBytes(const RoomData& room, std::span<const std::uint8_t> bytes, PeerId except,
                                  Channel channel) {
+    PeerId targets[WireLimits::kMaxPlayersPerRoom];
+    std::size_t count = 0;
     for (const auto& [actor, member] : room.members)
-        if (member != except) SendBytes(member, bytes, channel);
+        if (member != except && count < std::size(targets)) targets[count++] = member;
+    if (count > 0) _link.SendToMany(std::span<const PeerId>(targets, count), channel, bytes);
 }
 
 // ---- in the room
@@ -478,6 +487,29 @@ void RoomService::RelayState(PeerId peer, PeerData& data, WireReader& in) {
     for (auto& v : values) out.Add(std::move(v));
     ++_stats.statesRelayed;
     Broadcast(*room, out, peer, Channel::Unreliable);
+}
+
+void RoomService::RelayStateBytes(PeerId peer, PeerData& data, std::span<const std::uint8_t> bytes) {
+    if (bytes.size() > WireLimits::kMaxMessageBytes) return Malformed(peer, "message too large");
+    std::size_t offset = 2;
+    auto viewValue = ValueCodec::Decode(bytes, offset);
+    const auto* viewId = viewValue ? std::get_if<std::int32_t>(&viewValue.value()) : nullptr;
+    if (!viewId) return Malformed(peer, "bad state");
+    const std::size_t payload = 2; // the view id and the values go out as they came
+    std::size_t count = 0;
+    while (offset < bytes.size()) {
+        if (!ValueCodec::Decode(bytes, offset) || ++count > WireLimits::kMaxStateValues) return Malformed(peer, "bad state");
+    }
+    RoomData* room = RoomOf(data);
+    if (!room || !OwnsView(*room, data.actor, *viewId)) {
+        ++_stats.refusedRequests; // a state from someone else's view, or outside a room: dropped quietly
+        return;
+    }
+    // Stamped with the sender the connection names.
+    std::vector<std::uint8_t> out = WireWriter(Op::StateIn).AddInt(data.actor).Bytes();
+    out.insert(out.end(), bytes.begin() + static_cast<std::ptrdiff_t>(payload), bytes.end());
+    ++_stats.statesRelayed;
+    BroadcastBytes(*room, out, peer, Channel::Unreliable);
 }
 
 void RoomService::LoadLevel(PeerId peer, PeerData& data, int level) {

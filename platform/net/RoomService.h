@@ -138,6 +138,7 @@ private:
     void Kick(PeerId peer, PeerData& data, int actor);
     void RemoteCall(PeerId peer, PeerData& data, WireReader& in);
     void RelayState(PeerId peer, PeerData& data, WireReader& in);
+    void RelayStateBytes(PeerId peer, PeerData& data, std::span<const std::uint8_t> bytes);
     void LoadLevel(PeerId peer, PeerData& data, int level);
 
     // Voice: only members of a game room are in its voice room, and a frame reaches only them.

@@ -14,6 +14,10 @@ class ServerLink {
 public:
     virtual ~ServerLink() = default;
     virtual void Send(PeerId peer, Channel channel, std::span<const std::uint8_t> bytes) = 0;
+    // The same bytes to several clients (a transport may share one buffer among them).
+    virtual void SendToMany(std::span<const PeerId> peers, Channel channel, std::span<const std::uint8_t> bytes) {
+        for (PeerId peer : peers) Send(peer, channel, bytes);
+    }
 };
 
 } // namespace net
