@@ -101,6 +101,13 @@ public:
 
     void ReadyButton();
     void CheckButtonsInRoom();
+    struct LineState {
+        std::string name;
+        bool ready = false;
+    };
+    // The start rule: the master alone; with game type 1 only once every named line is ready and the
+    // room holds more than one player.
+    static bool StartButtonShown(bool isMaster, int gameType, const std::vector<LineState>& lines, int playerCount);
     void UpdatePlayerListView(const std::vector<net::Player>& players);
     void ClearPlayerListView();
     void KickPlayerPanel(const std::string& playerName, int actorNumber);

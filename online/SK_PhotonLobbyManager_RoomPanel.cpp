@@ -10,6 +10,8 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
 
+#include <algorithm>
+
 namespace {
 
 bool ReadyOf(const net::Player& player) {
@@ -66,23 +68,26 @@ void SK_PhotonLobbyManager::CheckButtonsInRoom() {
     const net::Client& client = net::Network::Client();
     const int gameType = SK_API::GetGameType();
     if (auto* start = startGameButton.Get()) {
-        bool shown = false;
-        if (client.IsMasterClient()) {
-            bool allReady = true;
-            for (const auto& [actor, line] : playerListEntries) {
-                const SK_UI_PlayerListLine* l = line.Get();
-                if (!l) continue;
-                const bool waiting = l->PlayerNameText && l->PlayerNameText->text() == "Waiting Player...";
-                if (!waiting && !l->isPlayerReady()) allReady = false;
-            }
-            const int players = client.CurrentRoom() ? client.CurrentRoom()->playerCount : 0;
-            shown = gameType == 1 ? allReady && players > 1 : true;
-        }
-        start->SetActive(shown);
+        std::vector<LineState> lines;
+        for (const auto& [actor, line] : playerListEntries)
+            if (const SK_UI_PlayerListLine* l = line.Get())
+                lines.push_back({l->PlayerNameText ? l->PlayerNameText->text() : std::string(), l->isPlayerReady()});
+        const int players = client.CurrentRoom() ? client.CurrentRoom()->playerCount : 0;
+        start->SetActive(StartButtonShown(client.IsMasterClient(), gameType, lines, players));
     }
     if (auto* image = readyOnImage.Get())
         image->SetColor(ReadyOf(client.LocalPlayer()) ? readyOnColor : engine::Color{0.5f, 0.5f, 0.5f, 1.0f});
     if (auto* info = readyInfo.Get()) info->SetActive(gameType == 1);
+}
+
+bool SK_PhotonLobbyManager::StartButtonShown(bool isMaster, int gameType, const std::vector<LineState>& lines,
+                                             int playerCount) {
+    if (!isMaster) return false;
+    if (gameType != 1) return true;
+    const bool allReady = std::all_of(lines.begin(), lines.end(), [](const LineState& line) {
+        return line.name == "Waiting Player..." || line.ready;
+    });
+    return allReady && playerCount > 1;
 }
 
 void SK_PhotonLobbyManager::ReadyButton() {

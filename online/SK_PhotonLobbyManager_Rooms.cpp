@@ -193,6 +193,7 @@ void SK_PhotonLobbyManager::RebuildRoomList() {
         engine::GameObject* object = engine::Engine::Get().Instantiate(kRoomListLineTemplate, &content->transform());
         if (!object) break;
         object->transform().SetLocalScale({1, 1, 1});
+        object->SetName(name); // reached by the room's name
         if (auto* line = object->GetComponent<SK_UI_RoomListLine>()) {
             const auto* isPrivate = net::FindProperty<bool>(info.listedProperties, "is_private");
             line->Initialize(info.name, ListedText(info.listedProperties, "scene"),

@@ -87,7 +87,15 @@ bool ServiceClient::IsConnectedAndReady() const {
 std::vector<Player> ServiceClient::Players() const {
     std::vector<Player> players;
     if (!InRoom()) return players;
-    for (const auto& [actor, player] : _players) players.push_back(player);
+    bool localAdded = false;
+    for (const auto& [actor, player] : _players) {
+        if (!localAdded && actor > _local.actorNumber) {
+            players.push_back(_local);
+            localAdded = true;
+        }
+        players.push_back(player);
+    }
+    if (!localAdded) players.push_back(_local);
     return players;
 }
 
