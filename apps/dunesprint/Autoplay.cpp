@@ -23,6 +23,7 @@ constexpr Scenario kScenarios[] = {
     {"invite-host", StartInviteHostScenario},
     {"invite-join", StartInviteJoinScenario},
     {"invite-listen", StartInviteListenScenario},
+    {"quickplay", StartQuickplayScenario},
 };
 
 const Scenario* Find(std::string_view name) {

@@ -85,5 +85,6 @@ std::shared_ptr<AutoplayReport> StartReplayScenario(engine::GameObject& host, st
 std::shared_ptr<AutoplayReport> StartInviteHostScenario(engine::GameObject& host, std::function<void(const std::string&)> print);
 std::shared_ptr<AutoplayReport> StartInviteJoinScenario(engine::GameObject& host, std::function<void(const std::string&)> print);
 std::shared_ptr<AutoplayReport> StartInviteListenScenario(engine::GameObject& host, std::function<void(const std::string&)> print);
+std::shared_ptr<AutoplayReport> StartQuickplayScenario(engine::GameObject& host, std::function<void(const std::string&)> print);
 
 } // namespace app

@@ -267,6 +267,7 @@ void ServiceClient::LoadLocally(int buildIndex) {
         return;
     }
     _loadingLevel = buildIndex;
+    if (InRoom()) engine::Log::Info(fmt::format("Loading the room's level {}", buildIndex));
     engine::Engine::Get().LoadScene(buildIndex);
 }
 
@@ -560,6 +561,8 @@ void ServiceClient::Handle(WireReader& in) {
         _room = std::move(room);
         _roomLevel = level;
         _state = ClientState::InRoom;
+        engine::Log::Info(fmt::format("Joined room \"{}\" as player {} of {} (its level {})", _room->name, own,
+                                      _room->playerCount, level));
         if (_creating && _local.isMasterClient && _room->playerCount == 1)
             Dispatch([](ClientCallbacks& c) { c.OnRoomCreated(); });
         _creating = false;
