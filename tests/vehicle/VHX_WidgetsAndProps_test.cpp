@@ -11,6 +11,9 @@
 #include "platform/carkit/VehicleSceneManager.h"
 #include "platform/engine/GameObject.h"
 #include "platform/physics/BoxCollider.h"
+#include "platform/physics/Layers.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/carkit/VehicleSettings.h"
 #include "platform/ui/Dropdown.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/Text.h"
@@ -190,6 +193,53 @@ TEST_F(HighlighterTest, TheLabelEasesTowardTheHighlightWhileHoveredAndIsPlainAga
     button.SetActive(true);
     EXPECT_FALSE(highlighter.hovering());
     EXPECT_EQ(label.color(), highlighter.defaultTextColor);
+}
+
+} // namespace
+
+namespace {
+
+class PropLayersTest : public testing_support::EngineTest {
+protected:
+    ~PropLayersTest() override {
+        carkit::VehicleSettings::SetInstance(nullptr);
+        physics::Layers::Reset();
+    }
+    void Settings(const std::string& wheels, const std::string& props) {
+        auto settings = std::make_shared<carkit::VehicleSettings>();
+        settings->wheelColliderLayer = wheels;
+        settings->propLayer = props;
+        carkit::VehicleSettings::SetInstance(settings);
+    }
+    physics::PhysicsWorld world;
+};
+
+TEST_F(PropLayersTest, WheelRaysPassThroughThePropsCollidersAndThePropGoesOnItsLayer) {
+    const int wheels = physics::Layers::AddLayer("WheelCollider");
+    const int props = physics::Layers::AddLayer("Prop");
+    Settings("WheelCollider", "Prop");
+    auto& prop = engine::GameObject::Create("Cone");
+    prop.SetActive(false);
+    auto& hidden = engine::GameObject::Create("Base", &prop.transform());
+    hidden.SetActive(false);
+    auto& base = hidden.AddComponent<physics::BoxCollider>(engine::Vector3::zero(), engine::Vector3::one());
+    prop.AddComponent<VHX_Prop>();
+    prop.SetActive(true);
+    EXPECT_TRUE(base.excludeLayers().Contains(wheels));
+    EXPECT_EQ(prop.layer(), props);
+}
+
+TEST_F(PropLayersTest, AnUnknownLayerNameChangesNoLayerAndSaysSo) {
+    Settings("No Such Wheels", "No Such Props");
+    auto& prop = engine::GameObject::Create("Cone");
+    prop.SetActive(false);
+    auto& box = prop.AddComponent<physics::BoxCollider>(engine::Vector3::zero(), engine::Vector3::one());
+    prop.AddComponent<VHX_Prop>();
+    prop.SetActive(true);
+    EXPECT_EQ(box.excludeLayers().value, 0u);
+    EXPECT_EQ(prop.layer(), 0);
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, "no layer named \"No Such Wheels\""));
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, "no layer named \"No Such Props\""));
 }
 
 } // namespace
