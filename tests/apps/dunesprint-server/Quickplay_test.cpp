@@ -1,0 +1,81 @@
+// Three game processes choose quick play against a started dunesprint-server and race in one room.
+#include "tests/apps/dunesprint-server/ServerProcess.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+// The game with `args`, its standard output in `out`; the pid, or -1.
+pid_t StartGame(std::vector<std::string> args, const std::filesystem::path& out) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    args.insert(args.begin(), DUNESPRINT_EXE);
+    std::vector<char*> argv;
+    for (auto& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    if (posix_spawn(&pid, DUNESPRINT_EXE, &actions, nullptr, argv.data(), environ) != 0) pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    return pid;
+}
+
+std::string LastLine(const std::filesystem::path& file) {
+    std::ifstream in(file);
+    std::string line, last;
+    while (std::getline(in, line))
+        if (!line.empty()) last = line;
+    return last;
+}
+
+TEST(QuickplayRunTest, ThreePlayersMeetInOneRoomAndFollowTheMastersRace) {
+    apptest::ServerProcess server(DUNESPRINT_SERVER_EXE);
+    ASSERT_NE(server.port(), 0);
+    const auto dir = std::filesystem::temp_directory_path() / ("quickplay-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    std::vector<pid_t> games;
+    for (int i = 1; i <= 3; ++i)
+        games.push_back(StartGame({"--headless", "--prefs", (dir / ("prefs" + std::to_string(i) + ".sqlite")).string(),
+                                   "--seed", std::to_string(i), "--web-service", "http://127.0.0.1:9", "--multiplayer",
+                                   "127.0.0.1:" + std::to_string(server.port()), "--autoplay", "quickplay", "--summary"},
+                                  dir / ("out" + std::to_string(i) + ".txt")));
+    for (pid_t pid : games) {
+        ASSERT_GT(pid, 0);
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    int masters = 0;
+    std::string room;
+    for (int i = 1; i <= 3; ++i) {
+        const std::string summary = LastLine(dir / ("out" + std::to_string(i) + ".txt"));
+        SCOPED_TRACE(summary);
+        const auto at = summary.find("\"room\":\"Room_");
+        ASSERT_NE(at, std::string::npos);
+        const std::string name = summary.substr(at + 8, summary.find('"', at + 8) - at - 8);
+        if (room.empty()) room = name;
+        EXPECT_EQ(name, room);
+        EXPECT_NE(summary.find("\"scene\":\"GameScene\""), std::string::npos);
+        const auto players = summary.substr(summary.find("\"players\":["), summary.find(']') - summary.find("\"players\":["));
+        EXPECT_EQ(std::count(players.begin(), players.end(), ','), 2); // three names
+        if (summary.find("\"master\":true") != std::string::npos) ++masters;
+    }
+    EXPECT_EQ(masters, 1);
+    EXPECT_TRUE(server.WaitForLine("room \"" + room + "\" closed"));
+    std::filesystem::remove_all(dir);
+}
+
+} // namespace
