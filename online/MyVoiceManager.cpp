@@ -65,6 +65,11 @@ void MyVoiceManager::OnRoomLeft() {
     if (_voiceClient) _voiceClient->FollowGameRoom(std::nullopt);
 }
 
+void MyVoiceManager::OnApplicationQuit() {
+    if (_voiceClient) _voiceClient->LeaveRoom();
+    _voiceClient.reset();
+}
+
 void MyVoiceManager::OnDisconnected(net::DisconnectCause) {
     if (_voiceClient) _voiceClient->FollowGameRoom(std::nullopt);
 }

@@ -40,6 +40,8 @@ protected:
     void OnRoomJoined() override;
     void OnRoomLeft() override;
     void OnDisconnected(net::DisconnectCause cause) override;
+    // The voice client goes first: it rides the game client's connection, which goes after the quit.
+    void OnApplicationQuit() override;
 
 private:
     std::shared_ptr<voice::VoiceClient> _voiceClient;

@@ -3,7 +3,10 @@
 #include "online/MyVoiceManager.h"
 #include "online/VoiceChatManager.h"
 #include "platform/engine/GameObject.h"
+#include "platform/net/LoopbackNetwork.h"
+#include "platform/net/ServiceClient.h"
 #include "platform/voice/LoopbackVoiceHub.h"
+#include "platform/voice/ServiceVoiceTransport.h"
 #include "platform/voice/ToneSource.h"
 #include "tests/support/EngineFixture.h"
 
@@ -120,6 +123,20 @@ TEST_F(VoiceGlueTest, TheNewestHolderTakesOverAndItsClientIsDrivenEachFrame) {
     EXPECT_NEAR(static_cast<double>(client->framesSent()), 50.0, 2.0) << "a second of voice in 20 ms frames";
     auto& newer = engine::GameObject::Create("VoiceClient 2").AddComponent<MyVoiceManager>();
     EXPECT_EQ(MyVoiceManager::Instance.Get(), &newer);
+}
+
+TEST(VoiceHolderQuit, LetsGoOfTheVoiceClientBeforeTheGameClientGoes) {
+    testing_support::LogCapture log;
+    engine::Engine engine;
+    double now = 0.0;
+    net::LoopbackNetwork network{[&] { return now; }};
+    auto game = std::make_unique<net::ServiceClient>(network.NewTransport(), [&] { return now; });
+    auto& manager = engine::GameObject::Create("VoiceClient").AddComponent<MyVoiceManager>();
+    manager.SetVoiceClient(std::make_shared<voice::VoiceClient>(std::make_unique<voice::ServiceVoiceTransport>(*game)));
+    engine.StepFrames(1, 1.0f / 60.0f);
+    engine.Quit();
+    EXPECT_EQ(manager.voiceClient(), nullptr);
+    game.reset();  // as the game does after the quit; the voice transport must not outlive it
 }
 
 } // namespace
