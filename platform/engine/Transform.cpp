@@ -66,11 +66,15 @@ Vector3 Transform::lossyScale() const {
     return _parent ? Vector3::Scale(_parent->lossyScale(), _localScale) : _localScale;
 }
 
-void Transform::SetPosition(Vector3 p) { _localPosition = _parent ? _parent->InverseTransformPoint(p) : p; }
+void Transform::SetPosition(Vector3 p) {
+    _localPosition = _parent ? _parent->InverseTransformPoint(p) : p;
+    ++_revision;
+}
 
 void Transform::SetRotation(Quaternion q) {
     q = q.normalized();
     _localRotation = _parent ? (Quaternion::Inverse(_parent->rotation()) * q).normalized() : q;
+    ++_revision;
 }
 
 void Transform::SetPositionAndRotation(Vector3 p, Quaternion q) {
@@ -118,6 +122,7 @@ void Transform::LookAt(Vector3 worldTarget, Vector3 worldUp) {
 void Transform::DetachFromParent() {
     if (_parent) std::erase(_parent->_children, this);
     _parent = nullptr;
+    ++_revision;
 }
 
 void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
@@ -134,6 +139,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
 
     DetachFromParent();
     _parent = newParent;
+    ++_revision;
     if (newParent) {
         newParent->_children.push_back(this);
         if (&newParent->gameObject().scene() != &object.scene()) MoveToScene(object, newParent->gameObject().scene());
@@ -142,6 +148,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
         SetPosition(worldPos);
         SetRotation(worldRot);
         _localScale = _parent ? SafeDivide(worldScale, _parent->lossyScale()) : worldScale;
+        ++_revision;
     }
     bool nowActive = object.activeInHierarchy();
     if (wasActive != nowActive && Engine::Exists()) {

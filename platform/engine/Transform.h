@@ -3,6 +3,8 @@
 #include "platform/engine/Quaternion.h"
 #include "platform/engine/Vector3.h"
 
+#include <cstdint>
+
 #include <string_view>
 #include <vector>
 
@@ -28,9 +30,22 @@ public:
     Quaternion localRotation() const { return _localRotation; }
     Vector3 localScale() const { return _localScale; }
     Vector3 localEulerAngles() const { return _localRotation.eulerAngles(); }
-    void SetLocalPosition(Vector3 p) { _localPosition = p; }
-    void SetLocalRotation(Quaternion q) { _localRotation = q.normalized(); }
-    void SetLocalScale(Vector3 s) { _localScale = s; }
+    void SetLocalPosition(Vector3 p) {
+        _localPosition = p;
+        ++_revision;
+    }
+    void SetLocalRotation(Quaternion q) {
+        _localRotation = q.normalized();
+        ++_revision;
+    }
+    void SetLocalScale(Vector3 s) {
+        _localScale = s;
+        ++_revision;
+    }
+    // Grows with every change of the local pose or the parent: a sum over a chain of parents
+    // that has not grown means the world pose has not changed (the physics world skips still
+    // colliders this way).
+    std::uint32_t revision() const { return _revision; }
     void SetLocalEulerAngles(Vector3 deg) { SetLocalRotation(Quaternion::Euler(deg)); }
 
     Vector3 position() const;
@@ -70,6 +85,7 @@ private:
     Vector3 _localPosition;
     Quaternion _localRotation;
     Vector3 _localScale = Vector3::one();
+    std::uint32_t _revision = 0;
 };
 
 } // namespace engine

@@ -77,6 +77,7 @@ struct ColliderRecord {
     engine::Quaternion lastRotation;
     engine::Vector3 lastScale{1, 1, 1};
     bool placed = false;
+    std::uint64_t chainRevision = ~0ull;  // sum of the transform revisions up the parents when placed
     // Pose within the owner's object as last built (from the local chain, exact to compare).
     engine::Vector3 relPosition;
     engine::Quaternion relRotation;

@@ -215,14 +215,21 @@ void PhysicsWorld::Impl::SyncPoses() {
     for (auto& up : colliders) {
         ColliderRecord& c = *up;
         if (!c.own || !c.own->inWorld) continue;
-        Vector3 p, scale;
-        Quaternion q;
-        WorldPose(c.collider->transform(), p, q, scale);
-        if (scale != c.lastScale) {
-            MakeOwnObject(c);
-            continue;
+        // Nothing up the chain has changed since the last placing: the pose has not either.
+        std::uint64_t chain = 0;
+        for (const Transform* t = &c.collider->transform(); t; t = t->parent()) chain += t->revision();
+        if (!c.placed || chain != c.chainRevision) {
+            Vector3 p, scale;
+            Quaternion q;
+            WorldPose(c.collider->transform(), p, q, scale);
+            if (scale != c.lastScale) {
+                MakeOwnObject(c);
+            } else {
+                PlaceOwnObjectAt(c, p, q, scale, false);
+            }
+            c.chainRevision = chain;
+            if (!c.own || !c.own->inWorld) continue;
         }
-        PlaceOwnObjectAt(c, p, q, scale, false);
         int layer = c.collider->layer();
         if (layer != c.layer) {
             c.layer = layer;
