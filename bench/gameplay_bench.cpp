@@ -1,6 +1,6 @@
 // One frame of the gameplay scene in a room: the local car and six remote copies whose drift scores
-// come in on state streams (written, turned into bytes and read back into the remote scorers every
-// frame), physics included; and the same with 49 copies, for a crowded scene (goals: half of the
+// come in on state streams (every observed segment written, turned into bytes and read back into
+// the copies every frame), physics included; and the same with 49 copies, for a crowded scene (goals: half of the
 // first figure before the wheel and handling work, and under 0.25 ms for 50 cars, on one core).
 #include "core/SK_GameplayManager.h"
 #include "core/SK_HudBuilder.h"
@@ -8,6 +8,7 @@
 #include "core/SK_UI_NetworkPlayerLine.h"
 #include "game/GameScenes.h"
 #include "game/PlayerCars.h"
+#include "online/VHX_PhotonSync.h"
 #include "platform/carkit/CarController.h"
 #include "platform/carkit/VehicleInputProvider.h"
 #include "platform/engine/Engine.h"
@@ -16,6 +17,7 @@
 #include "platform/json/SettingsAssets.h"
 #include "platform/net/Network.h"
 #include "platform/net/NetworkView.h"
+#include "platform/net/ObservedComponent.h"
 #include "platform/net/OfflineClient.h"
 #include "platform/net/StateStream.h"
 #include "platform/physics/PhysicsWorld.h"
@@ -85,8 +87,34 @@ std::filesystem::path WriteAssets() {
     return dir;
 }
 
+// The owner's drive: round a circle of 12 m at 8 m/s about `centre`.
+struct OwnerDrive {
+    engine::Vector3 centre;
+    float side = 1.0f;  // +1 turning right
+    static constexpr float kRadius = 12.0f;
+    static constexpr float kSpeed = 8.0f;
+
+    VHX_PhotonSync::State At(float seconds) const {
+        const float turn = side * kSpeed / kRadius;  // rad/s, + to the right
+        const float theta = turn * seconds;
+        VHX_PhotonSync::State s;
+        s.position = centre + engine::Vector3{std::sin(theta), 0.0f, std::cos(theta)} * kRadius;
+        s.velocity = engine::Vector3{std::cos(theta), 0.0f, -std::sin(theta)} * (kRadius * turn);
+        s.rotation = engine::Quaternion::Euler(0.0f, std::atan2(s.velocity.x, s.velocity.z) * 57.29578f, 0.0f);
+        s.angularVelocity = engine::Vector3{0.0f, turn, 0.0f};
+        s.gasInput = 0.4f;
+        s.steerInput = 0.8f * side;
+        s.engineRPM = 3000.0f;
+        s.gear = 1;
+        s.engineRunning = true;
+        s.gearStateIndex = VHX_PhotonSync::GearStateCode(carkit::GearState::Drive);
+        return s;
+    }
+};
+
 struct RemoteCar {
     net::NetworkView* view = nullptr;
+    OwnerDrive owner;
     float pending = 0.0f; // what the owner sends
     float banked = 0.0f;
 };
@@ -127,22 +155,22 @@ void BM_GameplayFrameWithRemoteCars(benchmark::State& state) {
                                                     : engine::Vector3{-84.0f + 28.0f * static_cast<float>(i % 7), 0.0f,
                                                                       -84.0f + 28.0f * static_cast<float>(i / 7)};
         const auto& model = models[static_cast<std::size_t>(i) % models.size()];
-        engine::GameObject* car = engine->Instantiate(std::string(game::PlayerCars::kTemplatePrefix) + model.name, at,
-                                                      engine::Quaternion::identity());
+        const OwnerDrive owner{at, i % 2 ? 1.0f : -1.0f};
+        const VHX_PhotonSync::State start = owner.At(0.0f);
+        engine::GameObject* car = engine->Instantiate(std::string(game::PlayerCars::kTemplatePrefix) + model.name,
+                                                      start.position, start.rotation);
         auto* view = car->GetComponent<net::NetworkView>();
         (void)view->SetViewId(1001 + i);
         view->SetOwnerActor(2 + i);
-        // Driven as the owner drives it.
-        auto* controller = car->GetComponent<carkit::CarController>();
-        controller->StartEngine();
-        controller->OverrideInputs({0.4f, 0.0f, i % 2 ? 0.8f : -0.8f, 0.0f, 0.0f, 0.0f});
+        car->GetComponent<carkit::CarController>()->StartEngine();
         manager->NetworkPlayerSpawned(view->viewId());
-        remotes.push_back({view, 0.0f, 100.0f * static_cast<float>(i)});
+        remotes.push_back({view, owner, 0.0f, 100.0f * static_cast<float>(i)});
     }
-    for (int i = 0; i < 120; ++i) engine->RunFrame(kFrameSeconds); // settle and get going
-
     std::size_t bytes = 0;
-    for (auto _ : state) {
+    float seconds = 0.0f;
+    // One frame: every owner's tick over the wire into this client's copy, then the frame.
+    auto frame = [&] {
+        seconds += kFrameSeconds;
         for (RemoteCar& remote : remotes) {
             remote.pending += 3.3f;
             if (remote.pending > 1500.0f) {
@@ -150,9 +178,18 @@ void BM_GameplayFrameWithRemoteCars(benchmark::State& state) {
                 remote.pending = 0.0f;
             }
             // The owner's side of the tick, over the wire and into this client's copy.
+            // Every observed component's segment in the view's order, as the owner's view writes them,
+            // the scorer's with the owner's points (the copy's own pose stands for the owner's).
             net::StateStream out = net::StateStream::ForWriting();
-            SK_PlayerManager::WriteSegment(out, {std::string("Player ") + std::to_string(remote.view->ownerActor()),
-                                                 remote.pending, remote.banked});
+            for (engine::Component* observed : remote.view->ObservedComponents()) {
+                if (observed == remote.view->GetComponent<SK_PlayerManager>())
+                    SK_PlayerManager::WriteSegment(out, {std::string("Player ") + std::to_string(remote.view->ownerActor()),
+                                                         remote.pending, remote.banked});
+                else if (observed == remote.view->GetComponent<VHX_PhotonSync>())
+                    VHX_PhotonSync::WriteState(out, remote.owner.At(seconds));
+                else if (auto* component = dynamic_cast<net::ObservedComponent*>(observed))
+                    component->OnSerializeView(out, net::MessageInfo{});
+            }
             const std::vector<std::uint8_t> wire = out.ToBytes();
             bytes += wire.size();
             auto in = net::StateStream::FromBytes(wire);
@@ -166,7 +203,10 @@ void BM_GameplayFrameWithRemoteCars(benchmark::State& state) {
             remote.view->SerializeState(in.value(), info);
         }
         engine->RunFrame(kFrameSeconds);
-    }
+    };
+    for (int i = 0; i < 120; ++i) frame(); // settle and get going
+    bytes = 0;
+    for (auto _ : state) frame();
     state.counters["streamBytes/frame"] = benchmark::Counter(static_cast<double>(bytes), benchmark::Counter::kAvgIterations);
     // What the frames did: the copies move, and their scorers show what the owners sent.
     if (manager->allNetworkPlayersInOrder.size() != static_cast<std::size_t>(kRemoteCars))
