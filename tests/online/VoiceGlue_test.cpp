@@ -131,11 +131,12 @@ TEST(VoiceHolderQuit, LetsGoOfTheVoiceClientBeforeTheGameClientGoes) {
     double now = 0.0;
     net::LoopbackNetwork network{[&] { return now; }};
     auto game = std::make_unique<net::ServiceClient>(network.NewTransport(), [&] { return now; });
-    auto& manager = engine::GameObject::Create("VoiceClient").AddComponent<MyVoiceManager>();
-    manager.SetVoiceClient(std::make_shared<voice::VoiceClient>(std::make_unique<voice::ServiceVoiceTransport>(*game)));
+    auto voice = std::make_shared<voice::VoiceClient>(std::make_unique<voice::ServiceVoiceTransport>(*game));
+    std::weak_ptr<voice::VoiceClient> held = voice;
+    engine::GameObject::Create("VoiceClient").AddComponent<MyVoiceManager>().SetVoiceClient(std::move(voice));
     engine.StepFrames(1, 1.0f / 60.0f);
     engine.Quit();
-    EXPECT_EQ(manager.voiceClient(), nullptr);
+    EXPECT_TRUE(held.expired());
     game.reset();  // as the game does after the quit; the voice transport must not outlive it
 }
 
