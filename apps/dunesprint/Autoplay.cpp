@@ -24,6 +24,8 @@ constexpr Scenario kScenarios[] = {
     {"invite-join", StartInviteJoinScenario},
     {"invite-listen", StartInviteListenScenario},
     {"quickplay", StartQuickplayScenario},
+    {"private-host", StartPrivateHostScenario},
+    {"private-join", StartPrivateJoinScenario},
 };
 
 const Scenario* Find(std::string_view name) {
@@ -35,6 +37,17 @@ const Scenario* Find(std::string_view name) {
 } // namespace
 
 bool Autoplay::PlaysWithOtherProcesses(std::string_view scenario) { return scenario.starts_with("invite-"); }
+
+namespace {
+std::string roomName, roomPassword;
+}
+
+void Autoplay::SetRoom(std::string name, std::string password) {
+    roomName = std::move(name);
+    roomPassword = std::move(password);
+}
+const std::string& Autoplay::RoomName() { return roomName; }
+const std::string& Autoplay::RoomPassword() { return roomPassword; }
 
 bool Autoplay::IsKnownScenario(std::string_view scenario) { return Find(scenario) != nullptr; }
 

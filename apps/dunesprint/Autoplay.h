@@ -35,6 +35,11 @@ public:
     static std::shared_ptr<const AutoplayReport> Start(std::string_view scenario,
                                                        std::function<void(const std::string&)> print);
 
+    // The room a scenario makes or joins by name, and its password (--room, --password).
+    static void SetRoom(std::string name, std::string password);
+    static const std::string& RoomName();
+    static const std::string& RoomPassword();
+
     // One JSON object on one line, the scenario's summary.
     static std::string SummaryJson(const AutoplayReport& report);
 };

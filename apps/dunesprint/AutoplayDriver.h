@@ -86,5 +86,7 @@ std::shared_ptr<AutoplayReport> StartInviteHostScenario(engine::GameObject& host
 std::shared_ptr<AutoplayReport> StartInviteJoinScenario(engine::GameObject& host, std::function<void(const std::string&)> print);
 std::shared_ptr<AutoplayReport> StartInviteListenScenario(engine::GameObject& host, std::function<void(const std::string&)> print);
 std::shared_ptr<AutoplayReport> StartQuickplayScenario(engine::GameObject& host, std::function<void(const std::string&)> print);
+std::shared_ptr<AutoplayReport> StartPrivateHostScenario(engine::GameObject& host, std::function<void(const std::string&)> print);
+std::shared_ptr<AutoplayReport> StartPrivateJoinScenario(engine::GameObject& host, std::function<void(const std::string&)> print);
 
 } // namespace app

@@ -1,17 +1,12 @@
 // Scenario "quickplay": from the main menu it chooses online quick play through the play-mode screen,
 // waits to be matched into a room, follows (or, as the room's master, starts) the race, and once three
 // players share the room it reports the room's name, its players, whether it is the master and the scene.
-#include "apps/dunesprint/AutoplayDriver.h"
-#include "game/GameScenes.h"
+#include "apps/dunesprint/AutoplayRoomReport.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Random.h"
-#include "platform/engine/Scene.h"
-#include "platform/json/Json.h"
 #include "platform/net/Network.h"
 
-#include <algorithm>
 #include <string>
-#include <vector>
 
 namespace app {
 namespace {
@@ -19,55 +14,13 @@ namespace {
 constexpr int kRoomPlayers = 3;
 constexpr float kMatchLimitSeconds = 600.0f; // game time: the other players start when they start
 
-struct QuickplaySummary {
-    std::string room;
-    std::vector<std::string> players;
-    bool master = false;
-    std::string scene;
-    std::vector<std::string> problems;
-};
-
-} // namespace
-} // namespace app
-
-template <>
-struct json::Fields<app::QuickplaySummary> {
-    using S = app::QuickplaySummary;
-    static constexpr auto value = fields(field("room", &S::room), field("players", &S::players),
-                                         field("master", &S::master), field("scene", &S::scene),
-                                         field("problems", &S::problems));
-};
-
-namespace app {
-namespace {
-
-struct QuickplayReport final : AutoplayReport {
-    QuickplaySummary seen;
-    json::Value Summary() const override {
-        QuickplaySummary s = seen;
-        s.problems = problems;
-        return json::ToValue(s);
-    }
-};
-
 class QuickplayPlayer final : public AutoplayDriver {
 public:
-    std::shared_ptr<QuickplayReport> report = std::make_shared<QuickplayReport>();
+    std::shared_ptr<RoomReport> report = std::make_shared<RoomReport>();
     std::shared_ptr<AutoplayReport> Report() const override { return report; }
 
 protected:
     engine::Routine Play() override;
-
-private:
-    void Capture() {
-        const net::Client& client = net::Network::Client();
-        if (const net::Room* room = client.CurrentRoom()) report->seen.room = room->name;
-        report->seen.players.clear();
-        for (const auto& p : client.Players()) report->seen.players.push_back(p.nickName);
-        std::sort(report->seen.players.begin(), report->seen.players.end());
-        report->seen.master = client.IsMasterClient();
-        report->seen.scene = engine::Engine::Get().GetActiveScene().name();
-    }
 };
 
 engine::Routine QuickplayPlayer::Play() {
@@ -83,20 +36,11 @@ engine::Routine QuickplayPlayer::Play() {
     Say("in room " + client.CurrentRoom()->name + (client.IsMasterClient() ? " as its master" : ""));
     co_await Wait([&client] { return !client.InRoom() || client.CurrentRoom()->playerCount >= kRoomPlayers; },
                   "the other players", kMatchLimitSeconds);
-    co_await Wait([] { return game::IsGameplayScene(engine::Engine::Get().GetActiveScene().buildIndex()); },
-                  "the race the master starts");
-    Capture();
+    co_await Wait(InGameplayScene, "the race the master starts");
+    report->Capture();
     Say("the race is on in " + report->seen.scene + " with " + std::to_string(report->seen.players.size()) + " players");
-    // Nobody leaves before every player has read the room: each says so with a flag of its own.
-    (void)net::Network::Client().SetLocalPlayerProperties({{"Seen", true}});
-    co_await Wait([&client] {
-        if (!client.InRoom()) return true;
-        const auto players = client.Players();
-        return std::all_of(players.begin(), players.end(), [](const net::Player& p) {
-            const bool* seen = net::FindProperty<bool>(p.customProperties, "Seen");
-            return seen && *seen;
-        });
-    }, "every player to read the room", kMatchLimitSeconds);
+    SayRoomSeen();
+    co_await Wait(EveryPlayerHasSeenTheRoom, "every player to read the room", kMatchLimitSeconds);
     engine::Engine::Get().RequestQuit();
 }
 

@@ -137,6 +137,7 @@ int GameApp::Run() {
     if (_options.emptyFirstScene) engine->RegisterScene(game::FirstSceneIndex, "EmptyFirstScene", [](engine::Scene&) {});
     std::shared_ptr<const AutoplayReport> autoplay;
     if (!_options.autoplay.empty()) {
+        Autoplay::SetRoom(_options.room, _options.password);
         autoplay = Autoplay::Start(_options.autoplay, [](const std::string& line) {
             std::fputs((line + "\n").c_str(), stdout);
             std::fflush(stdout);

@@ -21,6 +21,7 @@ struct GameOptions {
     std::string deepLink;                // the link the game was opened with, as the system hands it over
     std::string voiceInputPath;          // a WAV file as the microphone; empty: a tone
     std::string multiplayer = "127.0.0.1:5056"; // the room service, HOST:PORT
+    std::string room, password;          // with autoplay: the room a scenario makes or joins
 };
 
 // The game process: sets up the platform, loads the first scene, runs the frame loop until the

@@ -26,6 +26,8 @@ int main(int argc, char** argv) {
     cli.add_option("--multiplayer", options.multiplayer, "The room service for online play, HOST:PORT (default 127.0.0.1:5056)");
     cli.add_option("--voice-input", options.voiceInputPath, "A WAV file the voice chat sends as the microphone (default: a tone)")
         ->check(CLI::ExistingFile);
+    cli.add_option("--room", options.room, "With --autoplay: the room a scenario makes or joins by name");
+    cli.add_option("--password", options.password, "With --autoplay: that room's password");
     cli.add_flag("--summary", options.summary, "With --autoplay: print the run's results as one JSON line at exit");
     CLI11_PARSE(cli, argc, argv);
     if (!options.autoplay.empty() && !options.headless) {

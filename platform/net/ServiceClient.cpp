@@ -80,6 +80,12 @@ bool ServiceClient::IsConnected() const {
            _state != ClientState::Disconnecting;
 }
 
+bool ServiceClient::OnMasterServer() const {
+    // A lobby join on its way does not hold up a room request: the service takes them in order.
+    return _state == ClientState::ConnectedToMaster || _state == ClientState::JoiningLobby ||
+           _state == ClientState::InLobby;
+}
+
 bool ServiceClient::IsConnectedAndReady() const {
     return _state == ClientState::ConnectedToMaster || _state == ClientState::InLobby || _state == ClientState::InRoom;
 }
@@ -169,7 +175,7 @@ bool ServiceClient::LeaveLobby() {
 }
 
 bool ServiceClient::CreateRoom(const std::string& name, const RoomOptions& options) {
-    if (_state != ClientState::ConnectedToMaster && _state != ClientState::InLobby)
+    if (!OnMasterServer())
         return Refuse("CreateRoom", "not on the master server");
     WireWriter out(Op::CreateRoom);
     out.Add(name);
@@ -181,7 +187,7 @@ bool ServiceClient::CreateRoom(const std::string& name, const RoomOptions& optio
 }
 
 bool ServiceClient::JoinRoom(const std::string& name, const std::string& password) {
-    if (_state != ClientState::ConnectedToMaster && _state != ClientState::InLobby)
+    if (!OnMasterServer())
         return Refuse("JoinRoom", "not on the master server");
     Send(WireWriter(Op::JoinRoom).Add(name).Add(password));
     _state = ClientState::JoiningRoom;
@@ -191,7 +197,7 @@ bool ServiceClient::JoinRoom(const std::string& name, const std::string& passwor
 
 bool ServiceClient::JoinRandomOrCreateRoom(const Properties& expected, const std::string& name,
                                            const RoomOptions& options) {
-    if (_state != ClientState::ConnectedToMaster && _state != ClientState::InLobby)
+    if (!OnMasterServer())
         return Refuse("JoinRandomOrCreateRoom", "not on the master server");
     WireWriter out(Op::JoinRandomOrCreate);
     out.AddProperties(expected).Add(name);

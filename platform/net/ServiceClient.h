@@ -88,6 +88,7 @@ public:
 
 private:
     bool Refuse(std::string_view request, std::string_view why) const;
+    bool OnMasterServer() const;
     void Send(const class WireWriter& message, Channel channel = Channel::Reliable);
     void Handle(WireReader& in);
     bool HandleRoomEvent(WireReader& in); // false: malformed

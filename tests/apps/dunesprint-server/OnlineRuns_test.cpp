@@ -1,4 +1,5 @@
-// Three game processes choose quick play against a started dunesprint-server and race in one room.
+// Game processes against a started dunesprint-server, played through the menu's buttons: three choose quick
+// play and race in one room; a private room refuses a wrong password and admits the right one.
 #include "tests/apps/dunesprint-server/ServerProcess.h"
 
 #include <gtest/gtest.h>
@@ -75,6 +76,45 @@ TEST(QuickplayRunTest, ThreePlayersMeetInOneRoomAndFollowTheMastersRace) {
     }
     EXPECT_EQ(masters, 1);
     EXPECT_TRUE(server.WaitForLine("room \"" + room + "\" closed"));
+    std::filesystem::remove_all(dir);
+}
+
+int WaitExit(pid_t pid) {
+    int status = 0;
+    if (pid <= 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+    return WEXITSTATUS(status);
+}
+
+TEST(PrivateRoomRunTest, AWrongPasswordIsRefusedWithTheBannerAndTheRightOneGetsIn) {
+    apptest::ServerProcess server(DUNESPRINT_SERVER_EXE);
+    ASSERT_NE(server.port(), 0);
+    const auto dir = std::filesystem::temp_directory_path() / ("private-room-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    auto game = [&](const std::string& who, const std::string& scenario, const std::string& password) {
+        return StartGame({"--headless", "--prefs", (dir / (who + ".sqlite")).string(), "--web-service",
+                          "http://127.0.0.1:9", "--multiplayer", "127.0.0.1:" + std::to_string(server.port()),
+                          "--autoplay", scenario, "--room", "Oasis", "--password", password, "--summary"},
+                         dir / (who + ".txt"));
+    };
+    const pid_t host = game("host", "private-host", "abc123");
+    ASSERT_TRUE(server.WaitForLine("room \"Oasis\" created"));
+    EXPECT_EQ(WaitExit(game("wrong", "private-join", "abc124")), 0);
+    EXPECT_EQ(WaitExit(game("right", "private-join", "abc123")), 0);
+    EXPECT_EQ(WaitExit(host), 0);
+
+    const std::string wrong = LastLine(dir / "wrong.txt");
+    EXPECT_NE(wrong.find("\"refused\":\"FAILED TO JOIN THE ROOM\""), std::string::npos) << wrong;
+    EXPECT_NE(wrong.find("\"room\":\"\""), std::string::npos) << wrong;
+    const std::string right = LastLine(dir / "right.txt");
+    EXPECT_NE(right.find("\"room\":\"Oasis\""), std::string::npos) << right;
+    EXPECT_NE(right.find("\"master\":false"), std::string::npos) << right;
+    EXPECT_NE(right.find("\"scene\":\"GameScene\""), std::string::npos) << right;
+    const std::string hosted = LastLine(dir / "host.txt");
+    EXPECT_NE(hosted.find("\"players\":[\"Host\",\"Joiner\"]"), std::string::npos) << hosted;
+    EXPECT_NE(hosted.find("\"master\":true"), std::string::npos) << hosted;
+    // The service refused the wrong password itself, and never wrote a password down.
+    EXPECT_TRUE(server.WaitForLine("refused room \"Oasis\": wrong password"));
+    for (const auto& line : server.lines()) EXPECT_EQ(line.find("abc12"), std::string::npos) << line;
     std::filesystem::remove_all(dir);
 }
 

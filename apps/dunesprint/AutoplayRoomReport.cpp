@@ -1,0 +1,58 @@
+#include "apps/dunesprint/AutoplayRoomReport.h"
+
+#include "core/SK_UIInformer.h"
+#include "game/GameScenes.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/Scene.h"
+#include "platform/net/Network.h"
+#include "platform/ui/Text.h"
+
+#include <algorithm>
+
+template <>
+struct json::Fields<app::RoomSummary> {
+    using S = app::RoomSummary;
+    static constexpr auto value = fields(field("room", &S::room), field("players", &S::players),
+                                         field("master", &S::master), field("scene", &S::scene),
+                                         field("refused", &S::refused), field("kicked", &S::kicked),
+                                         field("problems", &S::problems));
+};
+
+namespace app {
+
+json::Value RoomReport::Summary() const {
+    RoomSummary s = seen;
+    s.problems = problems;
+    return json::ToValue(s);
+}
+
+void RoomReport::Capture() {
+    const net::Client& client = net::Network::Client();
+    seen.room = client.CurrentRoom() ? client.CurrentRoom()->name : "";
+    seen.players.clear();
+    for (const auto& p : client.Players()) seen.players.push_back(p.nickName);
+    std::sort(seen.players.begin(), seen.players.end());
+    seen.master = client.IsMasterClient();
+    seen.scene = engine::Engine::Get().GetActiveScene().name();
+}
+
+std::string BannerText() {
+    const SK_UIInformer* informer = SK_UIInformer::Instance.Get();
+    return informer && informer->infoText ? informer->infoText->text() : std::string();
+}
+
+void SayRoomSeen() { (void)net::Network::Client().SetLocalPlayerProperties({{"Seen", true}}); }
+
+bool EveryPlayerHasSeenTheRoom() {
+    const net::Client& client = net::Network::Client();
+    if (!client.InRoom()) return true;
+    const auto players = client.Players();
+    return std::all_of(players.begin(), players.end(), [](const net::Player& p) {
+        const bool* seen = net::FindProperty<bool>(p.customProperties, "Seen");
+        return seen && *seen;
+    });
+}
+
+bool InGameplayScene() { return game::IsGameplayScene(engine::Engine::Get().GetActiveScene().buildIndex()); }
+
+} // namespace app

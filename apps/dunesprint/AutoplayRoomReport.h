@@ -1,0 +1,37 @@
+#pragma once
+#include "apps/dunesprint/AutoplayDriver.h"
+#include "platform/json/Json.h"
+
+#include <string>
+#include <vector>
+
+namespace app {
+
+// What the online scenarios report: the room (its name), its players' nicknames at the end, whether this
+// player was the master, the active scene, and the banner of a refused join.
+struct RoomSummary {
+    std::string room;
+    std::vector<std::string> players;
+    bool master = false;
+    std::string scene;
+    std::string refused;
+    bool kicked = false;
+    std::vector<std::string> problems;
+};
+
+struct RoomReport final : AutoplayReport {
+    RoomSummary seen;
+    json::Value Summary() const override;
+    // Reads the room and the scene as they stand now.
+    void Capture();
+};
+
+// The banner's text now; empty when none shows.
+std::string BannerText();
+// Every player of the room has said it has read the room (or this one is out of it): nobody leaves first.
+bool EveryPlayerHasSeenTheRoom();
+void SayRoomSeen();
+// The gameplay scene is the active one.
+bool InGameplayScene();
+
+} // namespace app
