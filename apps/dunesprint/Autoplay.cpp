@@ -26,6 +26,7 @@ constexpr Scenario kScenarios[] = {
     {"quickplay", StartQuickplayScenario},
     {"private-host", StartPrivateHostScenario},
     {"private-join", StartPrivateJoinScenario},
+    {"online-drift", StartOnlineDriftScenario},
 };
 
 const Scenario* Find(std::string_view name) {
@@ -36,7 +37,9 @@ const Scenario* Find(std::string_view name) {
 
 } // namespace
 
-bool Autoplay::PlaysWithOtherProcesses(std::string_view scenario) { return scenario.starts_with("invite-"); }
+bool Autoplay::PlaysWithOtherProcesses(std::string_view scenario) {
+    return scenario.starts_with("invite-") || scenario == "online-drift";
+}
 
 namespace {
 std::string roomName, roomPassword;

@@ -572,6 +572,13 @@ void ServiceClient::Handle(WireReader& in) {
         if (_creating && _local.isMasterClient && _room->playerCount == 1)
             Dispatch([](ClientCallbacks& c) { c.OnRoomCreated(); });
         _creating = false;
+        // Following the master's level starts at once, so the room's cached calls and objects that come
+        // right behind this wait for that level instead of landing in the scene being left.
+        if (automaticallySyncScene() && !_local.isMasterClient && _roomLevel >= 0 && engine::Engine::Exists() &&
+            engine::Engine::Get().GetActiveScene().buildIndex() != _roomLevel) {
+            LoadLocally(_roomLevel);
+            _lastAutoSync = true;
+        }
         Dispatch([](ClientCallbacks& c) { c.OnRoomJoined(); });
         return;
     }
