@@ -11,6 +11,7 @@
 #include "online/NetworkPlayerLines.h"
 #include "platform/carkit/CarController.h"
 #include "platform/carkit/VehicleInputProvider.h"
+#include "platform/character/ThirdPersonController.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Time.h"
@@ -20,7 +21,9 @@
 #include <fmt/format.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -56,6 +59,8 @@ struct SeenPlayer {
     std::string name;
     Pose pose;
     double points = 0;
+    double onFootMetres = -1;  // how far its character was seen walking; -1 when never seen on foot
+    bool seated = false;       // its character sits in its car now
 };
 
 struct OnlineDriftReport final : AutoplayReport {
@@ -63,7 +68,9 @@ struct OnlineDriftReport final : AutoplayReport {
     Pose pose;
     double driftPoints = 0;
     bool master = false;
+    double walkedMetres = 0;  // on foot, by this player
     std::vector<SeenPlayer> peers;
+    std::map<std::string, double> onFootSeen;
 
     json::Value Summary() const override {
         json::Value out = json::Value::object();
@@ -71,12 +78,15 @@ struct OnlineDriftReport final : AutoplayReport {
         out["master"] = master;
         out["pose"] = PoseJson(pose);
         out["driftPoints"] = driftPoints;
+        out["walkedMetres"] = walkedMetres;
         json::Value seen = json::Value::array();
         for (const SeenPlayer& p : peers) {
             json::Value one = json::Value::object();
             one["name"] = p.name;
             one["pose"] = PoseJson(p.pose);
             one["points"] = p.points;
+            if (p.onFootMetres >= 0) one["onFootMetres"] = p.onFootMetres;
+            one["seated"] = p.seated;
             seen.push_back(one);
         }
         out["peers"] = seen;
@@ -103,8 +113,13 @@ public:
 
 protected:
     engine::Routine Play() override;
+    void OnFrame() override { WatchCharacters(); }
 
 private:
+    // Where each other player's character was first seen on foot, by its owner's name.
+    std::map<std::string, engine::Vector3> _footStart;
+    void WatchCharacters();
+    static const character::ThirdPersonController* CharacterOf(const SK_PlayerManager& car);
     static net::Client& Game() { return net::Network::Client(); }
     static bool EveryoneDone() {
         for (const net::Player& p : Game().Players())
@@ -113,6 +128,30 @@ private:
     }
     void Record();
 };
+
+const character::ThirdPersonController* OnlineDriftPlayer::CharacterOf(const SK_PlayerManager& car) {
+    const auto* carView = car.GetComponent<net::NetworkView>();
+    if (!carView) return nullptr;
+    for (net::NetworkView* view : net::NetworkView::All())
+        if (view != carView && view->ownerActor() == carView->ownerActor())
+            if (auto* walker = view->GetComponent<character::ThirdPersonController>()) return walker;
+    return nullptr;
+}
+
+void OnlineDriftPlayer::WatchCharacters() {
+    SK_GameplayManager* manager = SK_GameplayManager::Instance();
+    if (!manager || !manager->currentPlayerCar) return;
+    for (const auto& [viewId, scorer] : manager->allNetworkPlayers) {
+        if (!scorer || scorer.Get() == manager->currentPlayerCar.Get()) continue;
+        const character::ThirdPersonController* walker = CharacterOf(*scorer);
+        if (!walker || walker->transform().parent() != nullptr) continue;
+        const std::string name = online::NetworkPlayerLines::OwnerNickname(*scorer);
+        const engine::Vector3 at = walker->transform().position();
+        auto [start, first] = _footStart.emplace(name, at);
+        double& far = report->onFootSeen[name];
+        far = std::max(far, static_cast<double>(engine::Vector3::Distance(start->second, at)));
+    }
+}
 
 void OnlineDriftPlayer::Record() {
     SK_GameplayManager* manager = SK_GameplayManager::Instance();
@@ -123,8 +162,12 @@ void OnlineDriftPlayer::Record() {
     report->peers.clear();
     for (const auto& [viewId, scorer] : manager->allNetworkPlayers) {
         if (!scorer || scorer.Get() == &mine) continue;
-        report->peers.push_back({online::NetworkPlayerLines::OwnerNickname(*scorer), PoseOf(scorer->transform()),
-                                 scorer->totalDriftPoints});
+        SeenPlayer seen{online::NetworkPlayerLines::OwnerNickname(*scorer), PoseOf(scorer->transform()),
+                        scorer->totalDriftPoints};
+        if (auto it = report->onFootSeen.find(seen.name); it != report->onFootSeen.end()) seen.onFootMetres = it->second;
+        const character::ThirdPersonController* walker = CharacterOf(*scorer);
+        seen.seated = walker && walker->transform().parent() != nullptr;
+        report->peers.push_back(seen);
     }
 }
 
@@ -155,6 +198,26 @@ engine::Routine OnlineDriftPlayer::Play() {
     inputs->stop = true;
     co_await engine::WaitForSeconds(4.0f);  // to a stop; the last drift banks
     Say(fmt::format("stopped with {} banked points", static_cast<int>(manager->currentPlayerCar->totalDriftPoints)));
+    if (report->master) {
+        // Out of the car, 10 m on foot and back in, through the HUD's buttons and the character's stick.
+        if (!Click("HUD Canvas/GamePlayPanel/ExitVehicleButton")) Problem("the exit button did not go");
+        co_await engine::WaitForSeconds(0.5f);
+        auto* walker = dynamic_cast<character::ThirdPersonController*>(manager->currentPlayerCharacter.Get());
+        if (walker && walker->transform().parent() == nullptr) {
+            const engine::Vector3 start = walker->transform().position();
+            walker->inputs.move = {0.0f, 1.0f};
+            co_await Wait([walker, start] { return engine::Vector3::Distance(walker->transform().position(), start) >= 10.0f; },
+                          "the walk of 10 m");
+            walker->inputs.move = {};
+            report->walkedMetres = engine::Vector3::Distance(walker->transform().position(), start);
+            Say(fmt::format("walked {:.1f} m", report->walkedMetres));
+            co_await engine::WaitForSeconds(2.0f);  // the others see the character stand
+        } else {
+            Problem("the character did not get out of the car");
+        }
+        if (!Click("HUD Canvas/GamePlayPanel/EnterVehicleButton")) Problem("the enter button did not go");
+        co_await engine::WaitForSeconds(1.0f);
+    }
     (void)Game().SetLocalPlayerProperties({{kDoneProperty, true}});
     co_await Wait([] { return EveryoneDone(); }, "every player to stop", kOthersSeconds);
     co_await engine::WaitForSeconds(2.0f);  // the last states of the others arrive

@@ -1,5 +1,6 @@
 // Game processes drifting in one room on a started room service: each sees the others' cars where they
-// stopped and with the points they banked, and a player who joins 20 s later sees every car.
+// stopped and with the points they banked, a player who joins 20 s later sees every car, and the first
+// player's walk beside its car is seen by the others.
 #include "platform/json/Value.h"
 #include "tests/apps/dunesprint-server/ServerProcess.h"
 #include "tests/apps/dunesprint/GameProcess.h"
@@ -66,6 +67,13 @@ TEST_F(OnlineDriftRunTest, EveryPlayerSeesTheOthersWhereTheyStoppedWithTheirPoin
             EXPECT_LT(std::sqrt(dx * dx + dy * dy + dz * dz), 1.0);
             EXPECT_LT(HeadingGap(a["headingDeg"].get<double>(), b["headingDeg"].get<double>()), 5.0);
             EXPECT_EQ(seen["points"].get<double>(), (*own)["driftPoints"].get<double>());
+            // The first player got out, walked and got back in; everyone saw it, and sees it seated now.
+            EXPECT_TRUE(seen["seated"].get<bool>());
+            if ((*own)["master"].get<bool>()) {
+                EXPECT_GE((*own)["walkedMetres"].get<double>(), 10.0);
+                ASSERT_TRUE(seen.contains("onFootMetres")) << "the walk was seen";
+                EXPECT_GE(seen["onFootMetres"].get<double>(), 9.0);
+            }
         }
     }
 }
