@@ -18,20 +18,23 @@ carkit::SurfaceFriction FrictionOf(const VHX_GroundMaterials::GroundMaterialFric
 } // namespace
 
 const VHX_GroundMaterials* VHX_GroundMaterials::Instance() {
+    // A table taken from the loader is looked up again once the loader forgets its assets.
+    if (_fromAssets && _generation != json::SettingsAssets::Generation()) SetInstance(nullptr);
     if (_instance) return _instance.get();
     // Every wheel asks each step: the disk is looked at once, and a missing table stays missing
     // until one is installed (or SetInstance(nullptr) asks for another look).
     if (_missing) return nullptr;
+    _generation = json::SettingsAssets::Generation();
+    _fromAssets = true;
     std::error_code error;
     if (!std::filesystem::exists(json::SettingsAssets::Directory() / (std::string(kAssetName) + ".json"), error)) {
         _missing = true;
         return nullptr;
     }
-    const auto& loaded = json::SettingsAssets::Load<VHX_GroundMaterials>(kAssetName);
+    auto loaded = json::SettingsAssets::LoadShared<VHX_GroundMaterials>(kAssetName);
     // The loader made it mutable; this is its one write, before any wheel reads it.
-    Repair(const_cast<VHX_GroundMaterials&>(loaded));
-    // The loader keeps the asset for the rest of the run.
-    _instance = std::shared_ptr<const VHX_GroundMaterials>(&loaded, [](const VHX_GroundMaterials*) {});
+    Repair(const_cast<VHX_GroundMaterials&>(*loaded));
+    _instance = std::move(loaded);
     return _instance.get();
 }
 
@@ -52,6 +55,7 @@ void VHX_GroundMaterials::Repair(VHX_GroundMaterials& table) {
 void VHX_GroundMaterials::SetInstance(std::shared_ptr<const VHX_GroundMaterials> table) {
     _instance = std::move(table);
     _missing = false;
+    _fromAssets = false;
 }
 
 const VHX_GroundMaterials::GroundMaterialFrictions* VHX_GroundMaterials::Find(const std::string& groundMaterial) const {

@@ -22,26 +22,30 @@ void VehicleSettings::Repair(VehicleSettings& s) {
 }
 
 std::shared_ptr<const VehicleSettings> VehicleSettings::Shared() {
+    // An asset taken from the loader is looked up again once the loader forgets its assets.
+    if (_fromAssets && _generation != json::SettingsAssets::Generation()) SetInstance(nullptr);
     if (_instance) return _instance;
     // SettingsAssets keeps a default for a missing file, so look for the file first. Every lamp
     // asks each frame: the disk is looked at once, and a miss stands until SetInstance.
     if (_missing) return {};
+    _generation = json::SettingsAssets::Generation();
+    _fromAssets = true;
     std::error_code error;
     if (!std::filesystem::exists(json::SettingsAssets::Directory() / "VehicleSettings.json", error)) {
         _missing = true;
         return {};
     }
-    const VehicleSettings& loaded = json::SettingsAssets::Load<VehicleSettings>("VehicleSettings");
+    auto loaded = json::SettingsAssets::LoadShared<VehicleSettings>("VehicleSettings");
     // The loader made it mutable; this is its one write, before any reader sees it.
-    Repair(const_cast<VehicleSettings&>(loaded));
-    // Not owned: SettingsAssets keeps it for the rest of the run.
-    _instance = std::shared_ptr<const VehicleSettings>(&loaded, [](const VehicleSettings*) {});
+    Repair(const_cast<VehicleSettings&>(*loaded));
+    _instance = std::move(loaded);
     return _instance;
 }
 
 void VehicleSettings::SetInstance(std::shared_ptr<const VehicleSettings> settings) {
     _instance = std::move(settings);
     _missing = false;
+    _fromAssets = false;
 }
 
 } // namespace carkit

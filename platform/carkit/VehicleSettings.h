@@ -37,6 +37,8 @@ public:
 private:
     static inline std::shared_ptr<const VehicleSettings> _instance;
     static inline bool _missing = false;
+    static inline bool _fromAssets = false;        // _instance or _missing came from the asset loader
+    static inline unsigned long _generation = 0;   // the loader's generation then
 };
 
 } // namespace carkit

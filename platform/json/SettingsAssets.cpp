@@ -17,6 +17,7 @@ struct State {
     std::mutex mutex;
     std::filesystem::path directory = "game/assets";
     std::map<std::pair<std::string, std::type_index>, std::shared_ptr<const void>, std::less<>> assets;
+    unsigned long generation = 0;
 };
 
 State& GetState() {
@@ -44,6 +45,7 @@ void SettingsAssets::SetDirectory(std::filesystem::path directory) {
     auto& state = GetState();
     std::lock_guard lock(state.mutex);
     state.directory = std::move(directory);
+    ++state.generation;
 }
 
 std::filesystem::path SettingsAssets::Directory() {
@@ -56,19 +58,27 @@ void SettingsAssets::Clear() {
     auto& state = GetState();
     std::lock_guard lock(state.mutex);
     state.assets.clear();
+    ++state.generation;
 }
 
-const void* SettingsAssets::Find(std::string_view className, std::type_index type) {
+unsigned long SettingsAssets::Generation() {
+    auto& state = GetState();
+    std::lock_guard lock(state.mutex);
+    return state.generation;
+}
+
+std::shared_ptr<const void> SettingsAssets::Find(std::string_view className, std::type_index type) {
     auto& state = GetState();
     std::lock_guard lock(state.mutex);
     auto it = state.assets.find(std::pair(std::string(className), type));
-    return it == state.assets.end() ? nullptr : it->second.get();
+    return it == state.assets.end() ? nullptr : it->second;
 }
 
-const void* SettingsAssets::Keep(std::string_view className, std::type_index type, std::shared_ptr<const void> asset) {
+std::shared_ptr<const void> SettingsAssets::Keep(std::string_view className, std::type_index type,
+                                                 std::shared_ptr<const void> asset) {
     auto& state = GetState();
     std::lock_guard lock(state.mutex);
-    return state.assets.try_emplace(std::pair(std::string(className), type), std::move(asset)).first->second.get();
+    return state.assets.try_emplace(std::pair(std::string(className), type), std::move(asset)).first->second;
 }
 
 std::optional<std::string> SettingsAssets::ReadText(std::string_view className) {

@@ -20,22 +20,30 @@ public:
 
     template <Record T>
     static const T& Load(std::string_view className) {
-        if (const void* cached = Find(className, typeid(T))) return *static_cast<const T*>(cached);
+        return *LoadShared<T>(className);
+    }
+    // The same asset, shared: it outlives a Clear() for whoever still holds it.
+    template <Record T>
+    static std::shared_ptr<const T> LoadShared(std::string_view className) {
+        if (auto cached = Find(className, typeid(T))) return std::static_pointer_cast<const T>(cached);
         auto asset = std::make_shared<T>();
         if (auto text = ReadText(className)) {
             if (auto read = Read<T>(*text)) *asset = std::move(read).value();
             else LogUnreadable(className, read.error());
         }
-        return *static_cast<const T*>(Keep(className, typeid(T), std::move(asset)));
+        return std::static_pointer_cast<const T>(Keep(className, typeid(T), std::move(asset)));
     }
 
-    // Forgets every asset (tests); references handed out before are dangling afterwards.
+    // Forgets every asset (tests); references from Load handed out before are dangling afterwards.
     static void Clear();
+    // Changes with every Clear() and SetDirectory(): a cache of an asset loads it again when it differs.
+    static unsigned long Generation();
 
 private:
-    static const void* Find(std::string_view className, std::type_index type);
+    static std::shared_ptr<const void> Find(std::string_view className, std::type_index type);
     // Returns the kept asset: this one, or one another thread kept first.
-    static const void* Keep(std::string_view className, std::type_index type, std::shared_ptr<const void> asset);
+    static std::shared_ptr<const void> Keep(std::string_view className, std::type_index type,
+                                            std::shared_ptr<const void> asset);
     static std::optional<std::string> ReadText(std::string_view className);
     static void LogUnreadable(std::string_view className, std::string_view error);
 };

@@ -95,6 +95,39 @@ TEST(VHX_GroundMaterialsTable, AMissingTableIsLookedForOnceUntilAskedAgain) {
     std::filesystem::remove_all(directory);
 }
 
+// The loader forgetting its assets (tests, a new asset folder) leaves no reader with a freed table:
+// the next read takes the table from the loader again.
+TEST(VHX_GroundMaterialsTable, AfterTheLoaderForgetsItsAssetsTheTableIsReadAgain) {
+    const auto before = json::SettingsAssets::Directory();
+    const auto directory = std::filesystem::temp_directory_path() / ("ground-again-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(directory);
+    std::ofstream(directory / "VHX_GroundMaterials.json") << R"({"frictions":[{"groundMaterial":"asphalt"}]})";
+    std::ofstream(directory / "VehicleSettings.json") << R"({})";
+    json::SettingsAssets::SetDirectory(directory);
+    VHX_GroundMaterials::SetInstance(nullptr);
+    carkit::VehicleSettings::SetInstance(nullptr);
+    ASSERT_NE(VHX_GroundMaterials::Instance(), nullptr);
+    ASSERT_NE(carkit::VehicleSettings::Instance(), nullptr);
+
+    json::SettingsAssets::Clear();
+    std::ofstream(directory / "VHX_GroundMaterials.json")
+        << R"({"frictions":[{"groundMaterial":"asphalt"},{"groundMaterial":"ice"}]})";
+    const VHX_GroundMaterials* table = VHX_GroundMaterials::Instance();
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->frictions.size(), 2u);
+    EXPECT_NE(carkit::VehicleSettings::Instance(), nullptr);
+
+    std::filesystem::remove_all(directory);
+    json::SettingsAssets::SetDirectory(directory);  // now without the files
+    EXPECT_EQ(VHX_GroundMaterials::Instance(), nullptr);
+    EXPECT_EQ(carkit::VehicleSettings::Instance(), nullptr);
+
+    VHX_GroundMaterials::SetInstance(nullptr);
+    carkit::VehicleSettings::SetInstance(nullptr);
+    json::SettingsAssets::Clear();
+    json::SettingsAssets::SetDirectory(before);
+}
+
 TEST(VHX_GroundMaterialsTable, AssetValuesOutsideTheirMeaningGiveWayToTheirDefaults) {
     testing_support::LogCapture log;
     const auto before = json::SettingsAssets::Directory();
