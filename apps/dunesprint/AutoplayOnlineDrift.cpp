@@ -206,8 +206,8 @@ engine::Routine OnlineDriftPlayer::Play() {
         if (walker && walker->transform().parent() == nullptr) {
             const engine::Vector3 start = walker->transform().position();
             walker->inputs.move = {0.0f, 1.0f};
-            co_await Wait([walker, start] { return engine::Vector3::Distance(walker->transform().position(), start) >= 10.0f; },
-                          "the walk of 10 m");
+            auto walked = [walker, start] { return engine::Vector3::Distance(walker->transform().position(), start) >= 10.0f; };
+            co_await Wait(walked, "the walk of 10 m");
             walker->inputs.move = {};
             report->walkedMetres = engine::Vector3::Distance(walker->transform().position(), start);
             Say(fmt::format("walked {:.1f} m", report->walkedMetres));
