@@ -6,8 +6,9 @@
 
 namespace Orvanta {
 
-// The invite's way into a room through the game's multiplayer client and the main menu; it hands the
-// client's connection, lobby and failed-join callbacks to the deep-link handler.
+// The invite's way into a room through the main menu and its lobby manager, connecting with the game's
+// multiplayer client first; it hands the client's connection, lobby and failed-join callbacks to the
+// deep-link handler.
 class ClientInviteLobby final : public InviteLobby, public net::ClientCallbacks {
 public:
     ClientInviteLobby();
@@ -20,15 +21,12 @@ public:
     void JoinLobby() override;
     void SelectMode(bool online) override;
     void OpenMPMenu() override;
-    void SetJoinPassword(const std::string& password) override { _password = password; }
+    void SetJoinPassword(const std::string& password) override;
     void JoinToRoom(const std::string& roomName) override;
 
     void OnMasterReached() override;
     void OnLobbyJoined() override;
     void OnRoomJoinFailed(const net::ServiceError& error) override;
-
-private:
-    std::string _password;  // the private-room password the join is checked with, by the service
 };
 
 } // namespace Orvanta

@@ -3,17 +3,18 @@
 // with that link (--deeplink), accepts the pop-up and joins; both talk (a tone, or --voice-input) and
 // hear each other; the joiner then leaves, and the host hears its voice stop. The listener is told the
 // room's name by the same link, declines it and asks for the room's voice from outside: the service
-// refuses it and it hears nothing. The lobby screens are not built yet, so the host makes its room and
-// the joiner leaves it through the multiplayer client, as those screens' buttons would.
-#include "apps/dunesprint/AutoplayDriver.h"
+// refuses it and it hears nothing. Host and joiner act through the menu, the HUD and the pop-up only.
+#include "apps/dunesprint/AutoplayRoomReport.h"
 #include "core/SK_API.h"
+#include "game/MainMenuScene.h"
 #include "online/DeepLinkHandler.h"
-#include "online/InviteSharer.h"
+#include "online/InviteLink.h"
 #include "online/MyVoiceManager.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Time.h"
 #include "platform/net/Client.h"
 #include "platform/net/Network.h"
+#include "platform/services/ShareSheet.h"
 #include "platform/voice/VoiceClient.h"
 
 #include <fmt/format.h>
@@ -28,6 +29,10 @@ namespace {
 constexpr const char* kRoomName = "Invite Room";
 constexpr const char* kRoomPassword = "abc123";
 constexpr const char* kPopUp = "SharedCanvas/InvitePopUp";
+constexpr const char* kDetailsButton = "HUD Canvas/GamePlayPanel/MultiplayerPanel/RoomDetailsButton";
+constexpr const char* kInviteButton = "HUD Canvas/RoomDetailsDialog/InviteButton";
+constexpr const char* kPauseButton = "HUD Canvas/GamePlayPanel/PauseButton";
+constexpr const char* kQuitButton = "HUD Canvas/OptionsPanel/QuitButton";
 constexpr float kOthersSeconds = 120.0f;  // other processes start, sign in and connect meanwhile
 constexpr std::uint64_t kFramesToHear = 100;  // 2 s of voice
 
@@ -94,6 +99,8 @@ private:
     static net::Client& Game() { return net::Network::Client(); }
     static int PlayersInRoom() { return Game().CurrentRoom() ? Game().CurrentRoom()->playerCount : 0; }
     void Sample();
+    bool CreatePrivateRoom();
+    static std::string SharedLink();
     engine::Routine Host();
     engine::Routine Join();
     engine::Routine Listen();
@@ -135,7 +142,6 @@ engine::Routine InvitePlayer::Play() {
     co_await WaitForMainMenuSignedIn();
     static constexpr const char* kNames[] = {"Host Driver", "Guest Driver", "Outsider"};
     if (!PassWelcomeScreen(kNames[static_cast<int>(report->role)])) Problem("the welcome screen did not take the name");
-    Game().SetNickName(SK_API::GetPlayerName());  // as the online screen does before it connects
     if (!Voice()) {
         GiveUp("no voice client (the game plays without the room service)");
         co_return;
@@ -146,19 +152,55 @@ engine::Routine InvitePlayer::Play() {
     engine::Engine::Get().RequestQuit();
 }
 
+// Through the play-mode screen and the lobby's create panel, as private-host does.
+bool InvitePlayer::CreatePrivateRoom() {
+    const std::string lobby = "OnlineMenu/Lobby/";
+    return ClickMenu(lobby + "SceneSelectionPanel/Levels/" + game::MainMenuScene::kDesertPlaza) &&
+           Type(MenuPath(lobby + "CreateRoomPanel/RoomName"), kRoomName) && ClickMenu(lobby + "CreateRoomPanel/PrivateToggle") &&
+           Type(MenuPath(lobby + "CreateRoomPanel/PasswordArea/Password"), kRoomPassword) &&
+           ClickMenu(lobby + "CreateRoomPanel/CreateButton");
+}
+
+// The invite link in the share page address of the last share, as the share sheet shows it; "" without one.
+std::string InvitePlayer::SharedLink() {
+    const auto& shares = services::ShareSheet::Default().requests();
+    if (shares.empty()) return {};
+    const std::string& url = shares.back().url;
+    const std::size_t at = url.find("?link=");
+    if (at == std::string::npos) return {};
+    auto link = Orvanta::InviteLink::FormUnescape(std::string_view(url).substr(at + 6));
+    return link ? *link : std::string();
+}
+
 engine::Routine InvitePlayer::Host() {
     report->room = kRoomName;
-    if (!Game().Connect()) Problem("the multiplayer client did not start connecting");
-    co_await Wait([] { return Game().State() == net::ClientState::ConnectedToMaster; }, "the room service", kOthersSeconds);
-    net::RoomOptions options;
-    options.maxPlayers = 4;
-    options.customProperties = {{"is_private", true}, {"password", std::string(kRoomPassword)}};
-    if (!Game().CreateRoom(kRoomName, options)) Problem("the room was not asked for");
-    co_await Wait([] { return Game().InRoom(); }, "the private room");
+    if (!ClickMenu("MainMenu/PlayButton") || !ClickMenu("PlayModeMenu/OnlineButton")) {
+        GiveUp("could not choose online play through the menu");
+        co_return;
+    }
+    // The screen's buttons answer from the frame after it shows, as a player's next click does.
+    const long shown = engine::Time::frameCount();
+    co_await Wait([shown] { return engine::Time::frameCount() > shown; }, "the play-mode screen");
+    if (!ClickMenu("OnlineMenu/PlayMode/CreateRoomButton") || !ClickMenu("OnlineMenu/PlayMode/ContinueButton")) {
+        GiveUp("could not choose room creation");
+        co_return;
+    }
+    co_await Wait([] { return Showing(MenuPath("OnlineMenu/Lobby/SceneSelectionPanel")); }, "the level choice", kOthersSeconds);
+    if (!CreatePrivateRoom()) {
+        GiveUp("could not fill in the private room");
+        co_return;
+    }
+    co_await Wait([] { return Game().InRoom(); }, "the private room", kOthersSeconds);
     report->joined = Game().InRoom();
     Say(fmt::format("room \"{}\" made, private", kRoomName));
-    // The room details dialog's invite: the link goes to the share sheet; a player would paste it.
-    report->link = Orvanta::InviteSharer::Share(kRoomName, kRoomPassword, SK_API::GetPlayerName());
+    co_await Wait([] { return InGameplayScene() && Showing(kDetailsButton); }, "the race", kOthersSeconds);
+    // The room details dialog's invite goes to the share sheet; a player would paste the link from there.
+    if (!Click(kDetailsButton) || !Click(kInviteButton)) {
+        GiveUp("could not invite through the room details");
+        co_return;
+    }
+    report->link = SharedLink();
+    if (report->link.empty()) Problem("the share sheet got no invite link");
     Say(report->link);
     co_await Wait([] { return PlayersInRoom() >= 2; }, "a player to take the invite", kOthersSeconds);
     Say("a player joined");
@@ -182,7 +224,11 @@ engine::Routine InvitePlayer::Join() {
     Say("joined room \"" + report->room + "\"");
     co_await Wait([this] { return HeardEnough() && Voice()->framesSent() >= 2 * kFramesToHear; }, "the host's voice", kOthersSeconds);
     Say("the host's voice is heard");
-    (void)Game().LeaveRoom(false);
+    co_await Wait([] { return Showing(kPauseButton); }, "the race", kOthersSeconds);
+    if (!Click(kPauseButton) || !Click(kQuitButton)) {
+        GiveUp("could not quit the race through the HUD");
+        co_return;
+    }
     co_await Wait([] { return !Game().InRoom(); }, "leaving the room");
     Say("left the room");
     co_await engine::WaitForSecondsRealtime(1.0f);
@@ -195,6 +241,7 @@ engine::Routine InvitePlayer::Listen() {
     co_await engine::WaitForSecondsRealtime(0.6f);
     Click(std::string(kPopUp) + "/Decline");
     Say("declined; asking for the voice of room \"" + report->room + "\" from outside");
+    Game().SetNickName(SK_API::GetPlayerName());
     if (!Game().Connect()) Problem("the multiplayer client did not start connecting");
     co_await Wait([] { return Game().State() == net::ClientState::ConnectedToMaster; }, "the room service", kOthersSeconds);
     Voice()->ConnectAndJoinRoom(report->room);

@@ -3,6 +3,7 @@
 #include "core/SK_API.h"
 #include "core/SK_UIInformer.h"
 #include "game/GameScenes.h"
+#include "online/ClientInviteLobby.h"
 #include "online/SK_PhotonLobbyManager.h"
 #include "online/SK_UI_PlayerListLine.h"
 #include "platform/ui/Image.h"
@@ -230,6 +231,42 @@ TEST_F(LobbyTest, TheRoomListFollowsTheLobbyAndAPrivateRoomWantsItsPassword) {
         if (!row.admitted) EXPECT_TRUE(Shown("SelectionPanel"));
     }
     EXPECT_EQ(Me().CurrentRoom()->name, "Fort");
+}
+
+// An accepted invite joins through the lobby: the link's password goes into the lobby's password field,
+// so that both the service and the joined-room check take it, and a wrong one gets the banner.
+TEST_F(LobbyTest, AnInviteJoinsThroughTheLobbyWithTheLinksPassword) {
+    net::ServiceClient& f = Peer("Fay");
+    ASSERT_TRUE(f.CreateRoom("Fort", PrivateRoom("abc123")));
+    Step(5);
+    LoadMenu("Rana");
+    Orvanta::ClientInviteLobby invite;
+    invite.SetNickName("Rana");
+    invite.ConnectUsingSettings();
+    Step(10);
+    invite.JoinLobby();
+    Step(10);
+    struct Row {
+        const char* password;
+        bool admitted;
+    };
+    for (const Row& row : {Row{"abc124", false}, Row{"abc123", true}}) {
+        SCOPED_TRACE(row.password);
+        banners.clear();
+        ASSERT_TRUE(invite.CanJoinRoom());
+        invite.SelectMode(true);
+        invite.OpenMPMenu();
+        invite.SetJoinPassword(row.password);
+        invite.JoinToRoom("Fort");
+        Step(60);
+        EXPECT_EQ(Me().InRoom(), row.admitted);
+        if (!row.admitted) {
+            EXPECT_TRUE(banners.contains("FAILED TO JOIN THE ROOM"));
+        }
+    }
+    ASSERT_TRUE(Me().InRoom());
+    EXPECT_EQ(Me().CurrentRoom()->name, "Fort");
+    EXPECT_FALSE(invite.CanJoinRoom()) << "already in a room";
 }
 
 TEST_F(LobbyTest, ThePasswordRule) {
