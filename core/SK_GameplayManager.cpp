@@ -7,6 +7,7 @@
 #include "core/SK_PlayerManager.h"
 #include "core/SK_Settings.h"
 #include "core/SK_UICanvasManager.h"
+#include "core/SK_UIInformer.h"
 #include "platform/audio/AudioListener.h"
 #include "platform/carkit/CarController.h"
 #include "platform/carkit/VehicleLights.h"
@@ -305,7 +306,11 @@ void SK_GameplayManager::OnRoomLeft() {
     net::Network::Client().LoadLevel(0);
 }
 
-void SK_GameplayManager::OnDisconnected(net::DisconnectCause /*cause*/) {
+void SK_GameplayManager::OnDisconnected(net::DisconnectCause cause) {
+    // The lobby that tells of a lost service lives in the menu: the race says so itself.
+    if (cause != net::DisconnectCause::ClientRequested)
+        if (SK_UIInformer* informer = SK_UIInformer::Instance.Get())
+            informer->Info("DISCONNECTED. REASON: " + std::string(net::ToString(cause)));
     CreditCoinsKeptAfterCrash();
     net::Network::Client().LoadLevel(0);
     DisconnectVoice();

@@ -43,6 +43,7 @@ bool Autoplay::PlaysWithOtherProcesses(std::string_view scenario) {
 
 namespace {
 std::string roomName, roomPassword;
+bool untilServiceLost = false;
 }
 
 void Autoplay::SetRoom(std::string name, std::string password) {
@@ -51,6 +52,9 @@ void Autoplay::SetRoom(std::string name, std::string password) {
 }
 const std::string& Autoplay::RoomName() { return roomName; }
 const std::string& Autoplay::RoomPassword() { return roomPassword; }
+
+void Autoplay::SetUntilServiceLost(bool stay) { untilServiceLost = stay; }
+bool Autoplay::UntilServiceLost() { return untilServiceLost; }
 
 bool Autoplay::IsKnownScenario(std::string_view scenario) { return Find(scenario) != nullptr; }
 

@@ -39,6 +39,9 @@ public:
     static void SetRoom(std::string name, std::string password);
     static const std::string& RoomName();
     static const std::string& RoomPassword();
+    // The online scenarios stay in their room until the service is lost (--until-service-lost).
+    static void SetUntilServiceLost(bool stay);
+    static bool UntilServiceLost();
 
     // One JSON object on one line, the scenario's summary.
     static std::string SummaryJson(const AutoplayReport& report);

@@ -14,7 +14,7 @@ struct json::Fields<app::RoomSummary> {
     using S = app::RoomSummary;
     static constexpr auto value = fields(field("room", &S::room), field("players", &S::players),
                                          field("master", &S::master), field("scene", &S::scene),
-                                         field("refused", &S::refused), field("kicked", &S::kicked),
+                                         field("refused", &S::refused), field("kicked", &S::kicked), field("lost", &S::lost),
                                          field("problems", &S::problems));
 };
 
@@ -51,6 +51,10 @@ bool EveryPlayerHasSeenTheRoom() {
         const bool* seen = net::FindProperty<bool>(p.customProperties, "Seen");
         return seen && *seen;
     });
+}
+
+bool BackInMenuAfterServiceLoss() {
+    return !net::Network::Client().IsConnected() && AtMainMenu();
 }
 
 bool InGameplayScene() { return game::IsGameplayScene(engine::Engine::Get().GetActiveScene().buildIndex()); }

@@ -16,6 +16,7 @@ struct RoomSummary {
     std::string scene;
     std::string refused;
     bool kicked = false;
+    std::string lost; // the banner seen back in the menu after the service went away
     std::vector<std::string> problems;
 };
 
@@ -31,6 +32,8 @@ std::string BannerText();
 // Every player of the room has said it has read the room (or this one is out of it): nobody leaves first.
 bool EveryPlayerHasSeenTheRoom();
 void SayRoomSeen();
+// Back in the main menu, with no service.
+bool BackInMenuAfterServiceLoss();
 // The gameplay scene is the active one.
 bool InGameplayScene();
 

@@ -138,6 +138,7 @@ int GameApp::Run() {
     std::shared_ptr<const AutoplayReport> autoplay;
     if (!_options.autoplay.empty()) {
         Autoplay::SetRoom(_options.room, _options.password);
+        Autoplay::SetUntilServiceLost(_options.untilServiceLost);
         autoplay = Autoplay::Start(_options.autoplay, [](const std::string& line) {
             std::fputs((line + "\n").c_str(), stdout);
             std::fflush(stdout);
@@ -150,7 +151,8 @@ int GameApp::Run() {
     engine->LoadScene(game::FirstSceneIndex);
 
     std::unique_ptr<FrameClock> clock;
-    if (_options.headless && !Autoplay::PlaysWithOtherProcesses(_options.autoplay))
+    // A service's silence is timed on the wall clock, so a run waiting for it plays on the wall clock too.
+    if (_options.headless && !Autoplay::PlaysWithOtherProcesses(_options.autoplay) && !_options.untilServiceLost)
         clock = std::make_unique<SteppedClock>(1.0f / _options.frameRate);
     else
         clock = std::make_unique<WallClock>(_options.frameRate);

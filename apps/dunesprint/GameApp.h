@@ -22,6 +22,7 @@ struct GameOptions {
     std::string voiceInputPath;          // a WAV file as the microphone; empty: a tone
     std::string multiplayer = "127.0.0.1:5056"; // the room service, HOST:PORT
     std::string room, password;          // with autoplay: the room a scenario makes or joins
+    bool untilServiceLost = false;       // with autoplay: stay in that room until the service is lost
 };
 
 // The game process: sets up the platform, loads the first scene, runs the frame loop until the

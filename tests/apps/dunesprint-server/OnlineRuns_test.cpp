@@ -9,9 +9,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 extern char** environ;
@@ -115,6 +117,50 @@ TEST(PrivateRoomRunTest, AWrongPasswordIsRefusedWithTheBannerAndTheRightOneGetsI
     // The service refused the wrong password itself, and never wrote a password down.
     EXPECT_TRUE(server.WaitForLine("refused room \"Oasis\": wrong password"));
     for (const auto& line : server.lines()) EXPECT_EQ(line.find("abc12"), std::string::npos) << line;
+    std::filesystem::remove_all(dir);
+}
+
+bool Printed(const std::filesystem::path& file, const std::string& text) {
+    std::ifstream in(file);
+    std::string line;
+    while (std::getline(in, line))
+        if (line.find(text) != std::string::npos) return true;
+    return false;
+}
+
+TEST(ServiceLossRunTest, BothPlayersOfARoomReturnToTheMenuWithTheBannerWhenTheServiceDies) {
+    apptest::ServerProcess server(DUNESPRINT_SERVER_EXE);
+    ASSERT_NE(server.port(), 0);
+    const auto dir = std::filesystem::temp_directory_path() / ("service-loss-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    auto game = [&](const std::string& who, const std::string& scenario) {
+        return StartGame({"--headless", "--prefs", (dir / (who + ".sqlite")).string(), "--web-service",
+                          "http://127.0.0.1:9", "--multiplayer", "127.0.0.1:" + std::to_string(server.port()),
+                          "--autoplay", scenario, "--room", "Mirage", "--password", "dune42", "--until-service-lost",
+                          "--summary"},
+                         dir / (who + ".txt"));
+    };
+    const pid_t host = game("host", "private-host");
+    ASSERT_TRUE(server.WaitForLine("room \"Mirage\" created", std::chrono::seconds(60)));
+    const pid_t joiner = game("joiner", "private-join");
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (!(Printed(dir / "host.txt", "waiting in the room") && Printed(dir / "joiner.txt", "waiting in the room")) &&
+           std::chrono::steady_clock::now() < limit)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_TRUE(Printed(dir / "host.txt", "waiting in the room"));
+    ASSERT_TRUE(Printed(dir / "joiner.txt", "waiting in the room"));
+    server.Kill();
+
+    EXPECT_EQ(WaitExit(host), 0);
+    EXPECT_EQ(WaitExit(joiner), 0);
+    for (const std::string who : {"host", "joiner"}) {
+        const std::string summary = LastLine(dir / (who + ".txt"));
+        SCOPED_TRACE(who + ": " + summary);
+        EXPECT_NE(summary.find("\"lost\":\"DISCONNECTED. REASON: "), std::string::npos);
+        EXPECT_NE(summary.find("MainMenu.scene\""), std::string::npos);
+        EXPECT_NE(summary.find("\"room\":\"\""), std::string::npos);
+        EXPECT_EQ(summary.find("gave up"), std::string::npos);
+    }
     std::filesystem::remove_all(dir);
 }
 
