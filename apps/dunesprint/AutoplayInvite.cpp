@@ -180,7 +180,8 @@ engine::Routine InvitePlayer::Host() {
     }
     // The screen's buttons answer from the frame after it shows, as a player's next click does.
     const long shown = engine::Time::frameCount();
-    co_await Wait([shown] { return engine::Time::frameCount() > shown; }, "the play-mode screen");
+    auto nextFrame = [shown] { return engine::Time::frameCount() > shown; };
+    co_await Wait(nextFrame, "the play-mode screen");
     if (!ClickMenu("OnlineMenu/PlayMode/CreateRoomButton") || !ClickMenu("OnlineMenu/PlayMode/ContinueButton")) {
         GiveUp("could not choose room creation");
         co_return;
