@@ -14,11 +14,7 @@ namespace {
 
 constexpr float kOthersLimitSeconds = 1200.0f; // game time: the joiners start when they start
 
-class PrivateHost final : public AutoplayDriver {
-public:
-    std::shared_ptr<RoomReport> report = std::make_shared<RoomReport>();
-    std::shared_ptr<AutoplayReport> Report() const override { return report; }
-
+class PrivateHost final : public RoomPlayer {
 protected:
     engine::Routine Play() override;
 };
@@ -58,19 +54,7 @@ engine::Routine PrivateHost::Play() {
     SayRoomSeen();
     co_await Wait(EveryPlayerHasSeenTheRoom, "every player to read the room", kOthersLimitSeconds);
     if (Autoplay::UntilServiceLost()) {
-        Say("waiting in the room");
-        // The banner may show in the race and still be up in the menu; it is read wherever it shows.
-        auto backInMenu = [this] {
-            if (BannerText().starts_with("DISCONNECTED")) report->seen.lost = BannerText();
-            return !report->seen.lost.empty() && BackInMenuAfterServiceLoss();
-        };
-        co_await Wait(backInMenu, "the menu after the service's loss", kOthersLimitSeconds);
-        report->Capture();
-        Say("service lost: " + report->seen.lost);
-        co_await WaitForMainMenuSignedIn();
-        if (!ClickMenu("MainMenu/PlayButton") || !Showing(MenuPath("PlayModeMenu/OnlineButton")))
-            Problem("the menu does not answer after the service's loss");
-        engine::Engine::Get().RequestQuit();
+        co_await StayUntilServiceLost(kOthersLimitSeconds);
         co_return;
     }
     engine::Engine::Get().RequestQuit();

@@ -14,11 +14,7 @@ namespace {
 
 constexpr float kRoomLimitSeconds = 600.0f; // game time: the host starts when it starts
 
-class PrivateJoin final : public AutoplayDriver {
-public:
-    std::shared_ptr<RoomReport> report = std::make_shared<RoomReport>();
-    std::shared_ptr<AutoplayReport> Report() const override { return report; }
-
+class PrivateJoin final : public RoomPlayer {
 protected:
     engine::Routine Play() override;
 };
@@ -61,19 +57,7 @@ engine::Routine PrivateJoin::Play() {
     SayRoomSeen();
     co_await Wait(EveryPlayerHasSeenTheRoom, "every player to read the room", kRoomLimitSeconds);
     if (Autoplay::UntilServiceLost()) {
-        Say("waiting in the room");
-        // The banner may show in the race and still be up in the menu; it is read wherever it shows.
-        auto backInMenu = [this] {
-            if (BannerText().starts_with("DISCONNECTED")) report->seen.lost = BannerText();
-            return !report->seen.lost.empty() && BackInMenuAfterServiceLoss();
-        };
-        co_await Wait(backInMenu, "the menu after the service's loss", kRoomLimitSeconds);
-        report->Capture();
-        Say("service lost: " + report->seen.lost);
-        co_await WaitForMainMenuSignedIn();
-        if (!ClickMenu("MainMenu/PlayButton") || !Showing(MenuPath("PlayModeMenu/OnlineButton")))
-            Problem("the menu does not answer after the service's loss");
-        engine::Engine::Get().RequestQuit();
+        co_await StayUntilServiceLost(kRoomLimitSeconds);
         co_return;
     }
     engine::Engine::Get().RequestQuit();

@@ -59,4 +59,20 @@ bool BackInMenuAfterServiceLoss() {
 
 bool InGameplayScene() { return game::IsGameplayScene(engine::Engine::Get().GetActiveScene().buildIndex()); }
 
+engine::Routine RoomPlayer::StayUntilServiceLost(float limitSeconds) {
+    Say("waiting in the room");
+    // The banner may show in the race and still be up in the menu; it is read wherever it shows.
+    auto backInMenu = [this] {
+        if (BannerText().starts_with("DISCONNECTED")) report->seen.lost = BannerText();
+        return !report->seen.lost.empty() && BackInMenuAfterServiceLoss();
+    };
+    co_await Wait(backInMenu, "the menu after the service's loss", limitSeconds);
+    report->Capture();
+    Say("service lost: " + report->seen.lost);
+    co_await WaitForMainMenuSignedIn();
+    if (!ClickMenu("MainMenu/PlayButton") || !Showing(MenuPath("PlayModeMenu/OnlineButton")))
+        Problem("the menu does not answer after the service's loss");
+    engine::Engine::Get().RequestQuit();
+}
+
 } // namespace app

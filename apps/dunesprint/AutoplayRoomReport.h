@@ -37,4 +37,15 @@ bool BackInMenuAfterServiceLoss();
 // The gameplay scene is the active one.
 bool InGameplayScene();
 
+// A scripted player of a room, reporting what it saw of it.
+class RoomPlayer : public AutoplayDriver {
+public:
+    std::shared_ptr<RoomReport> report = std::make_shared<RoomReport>();
+    std::shared_ptr<AutoplayReport> Report() const override { return report; }
+
+protected:
+    // Waits in the room until the service goes, then reads the banner and tries the menu; ends the run.
+    engine::Routine StayUntilServiceLost(float limitSeconds);
+};
+
 } // namespace app
