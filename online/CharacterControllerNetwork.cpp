@@ -1,5 +1,7 @@
 #include "online/CharacterControllerNetwork.h"
 
+#include "online/CharacterControllerMultiplayer.h"
+#include "online/CharacterPose.h"
 #include "platform/anim/Animator.h"
 #include "platform/character/ThirdPersonController.h"
 #include "platform/engine/GameObject.h"
@@ -7,10 +9,8 @@
 #include "platform/engine/Transform.h"
 #include "platform/net/NetworkView.h"
 
-#include <fmt/format.h>
-
 #include <algorithm>
-#include <cmath>
+#include <optional>
 
 namespace Orvanta {
 
@@ -22,48 +22,34 @@ bool CharacterControllerNetwork::IsCopy() const {
 void CharacterControllerNetwork::OnStarted() {
     networkPosition = transform().position();
     networkRotation = transform().rotation();
-    if (IsCopy())
+    if (IsCopy()) {
         if (auto* walker = GetComponent<character::ThirdPersonController>()) walker->SetEnabled(false);
+        if (auto* walker = GetComponent<CharacterControllerMultiplayer>()) walker->SetEnabled(false);
+    }
 }
 
 void CharacterControllerNetwork::OnSerializeView(net::StateStream& stream, const net::MessageInfo& info) {
     auto* animator = GetComponent<anim::Animator>();
     static constexpr const char* kFlags[] = {"isWalking", "isRunning", "isJumping"};
     if (stream.IsWriting()) {
-        stream.SendNext(transform().position());
-        stream.SendNext(transform().rotation());
+        CharacterPose::Write(stream, transform());
         for (const char* flag : kFlags) stream.SendNext(animator ? animator->GetBool(flag) : false);
         return;
     }
-    auto position = stream.ReceiveNext<engine::Vector3>();
-    auto rotation = stream.ReceiveNext<engine::Quaternion>();
+    const std::optional<CharacterPose> pose = CharacterPose::Read(stream);
     bool flags[3] = {};
-    bool ok = position && rotation;
+    bool ok = pose.has_value();
     for (int i = 0; i < 3 && ok; ++i) {
         auto flag = stream.ReceiveNext<bool>();
         ok = static_cast<bool>(flag);
         if (ok) flags[i] = *flag;
     }
     if (!ok) {
-        _rejects.Warn(info.senderActor, "stream",
-                      fmt::format("Character state of {} from player {} not read: {}", gameObject().name(),
-                                  info.senderActor, stream.Error()));
+        CharacterPose::Refuse(_rejects, stream, gameObject().name(), info.senderActor);
         return;
     }
-    const engine::Vector3 p = *position;
-    const engine::Quaternion q = *rotation;
-    const float norm = std::sqrt(engine::Quaternion::Dot(q, q));
-    const bool inRange = std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z) &&
-                         std::abs(p.x) <= kMaxCoordinateMetres && std::abs(p.y) <= kMaxCoordinateMetres &&
-                         std::abs(p.z) <= kMaxCoordinateMetres && std::isfinite(norm) && norm > 0.5f && norm < 1.5f;
-    if (!inRange) {
-        _rejects.Warn(info.senderActor, "pose",
-                      fmt::format("Character state of {} from player {} refused: its pose is out of range",
-                                  gameObject().name(), info.senderActor));
-        return;
-    }
-    networkPosition = p;
-    networkRotation = q.normalized();
+    networkPosition = pose->position;
+    networkRotation = pose->rotation;
     stateReceived = true;
     if (animator)
         for (int i = 0; i < 3; ++i) animator->SetBool(kFlags[i], flags[i]);

@@ -9,12 +9,11 @@ namespace Orvanta {
 
 // Moves the copies of an on-foot character: the owner streams its pose and the animator's
 // "isWalking", "isRunning" and "isJumping"; a copy sets the flags at once and eases its pose toward
-// the received one (a tenth of a second's time constant). A copy's own walker is switched off.
+// the received one (a tenth of a second's time constant). A copy's own walkers are switched off.
 // Main thread only.
 class CharacterControllerNetwork final : public engine::Script, public net::ObservedComponent {
 public:
     static constexpr float kFollowPerSecond = 10.0f;
-    static constexpr float kMaxCoordinateMetres = 100000.0f;
 
     engine::Vector3 networkPosition;
     engine::Quaternion networkRotation = engine::Quaternion::identity();
