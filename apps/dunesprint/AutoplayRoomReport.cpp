@@ -1,5 +1,7 @@
 #include "apps/dunesprint/AutoplayRoomReport.h"
 
+#include "core/SK_API.h"
+#include "core/SK_GameplayManager.h"
 #include "core/SK_UIInformer.h"
 #include "game/GameScenes.h"
 #include "platform/engine/Engine.h"
@@ -15,6 +17,7 @@ struct json::Fields<app::RoomSummary> {
     static constexpr auto value = fields(field("room", &S::room), field("players", &S::players),
                                          field("master", &S::master), field("scene", &S::scene),
                                          field("refused", &S::refused), field("kicked", &S::kicked), field("lost", &S::lost),
+                                         field("afterLoss", &S::afterLoss),
                                          field("problems", &S::problems));
 };
 
@@ -70,8 +73,17 @@ engine::Routine RoomPlayer::StayUntilServiceLost(float limitSeconds) {
     report->Capture();
     Say("service lost: " + report->seen.lost);
     co_await WaitForMainMenuSignedIn();
-    if (!ClickMenu("MainMenu/PlayButton") || !Showing(MenuPath("PlayModeMenu/OnlineButton")))
+    // Not signed in (no web service), the menu asks for the name again, as at the first start.
+    if (Showing(MenuPath("WelcomeMenu"))) Say("the welcome screen asks for the name again");
+    if (!PassWelcomeScreen(SK_API::GetPlayerName()) || !ChooseOfflineFreeRide() || !ChooseLevel()) {
         Problem("the menu does not answer after the service's loss");
+        engine::Engine::Get().RequestQuit();
+        co_return;
+    }
+    co_await Wait(RaceWithPlayerCar, "the offline race after the service's loss");
+    const bool offline = SK_GameplayManager::Instance() && SK_GameplayManager::Instance()->offlineMode;
+    report->seen.afterLoss = (offline ? "offline race in " : "online race in ") + engine::Engine::Get().GetActiveScene().name();
+    Say("then " + report->seen.afterLoss);
     engine::Engine::Get().RequestQuit();
 }
 

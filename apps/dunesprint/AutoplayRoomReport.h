@@ -17,6 +17,7 @@ struct RoomSummary {
     std::string refused;
     bool kicked = false;
     std::string lost; // the banner seen back in the menu after the service went away
+    std::string afterLoss; // what the player then reached through the menu
     std::vector<std::string> problems;
 };
 
@@ -44,7 +45,8 @@ public:
     std::shared_ptr<AutoplayReport> Report() const override { return report; }
 
 protected:
-    // Waits in the room until the service goes, then reads the banner and tries the menu; ends the run.
+    // Waits in the room until the service goes, reads the banner, then starts an offline race through the
+    // menu; ends the run.
     engine::Routine StayUntilServiceLost(float limitSeconds);
 };
 

@@ -128,7 +128,7 @@ bool Printed(const std::filesystem::path& file, const std::string& text) {
     return false;
 }
 
-TEST(ServiceLossRunTest, BothPlayersOfARoomReturnToTheMenuWithTheBannerWhenTheServiceDies) {
+TEST(ServiceLossRunTest, BothPlayersOfARoomReturnToTheMenuWithTheBannerAndRaceOfflineFromItWhenTheServiceDies) {
     apptest::ServerProcess server(DUNESPRINT_SERVER_EXE);
     ASSERT_NE(server.port(), 0);
     const auto dir = std::filesystem::temp_directory_path() / ("service-loss-" + std::to_string(::getpid()));
@@ -159,6 +159,9 @@ TEST(ServiceLossRunTest, BothPlayersOfARoomReturnToTheMenuWithTheBannerWhenTheSe
         EXPECT_NE(summary.find("\"lost\":\"DISCONNECTED. REASON: "), std::string::npos);
         EXPECT_NE(summary.find("MainMenu.scene\""), std::string::npos);
         EXPECT_NE(summary.find("\"room\":\"\""), std::string::npos);
+        // The menu answers: through it the player starts an offline race.
+        EXPECT_NE(summary.find("\"afterLoss\":\"offline race in GameScene\""), std::string::npos);
+        EXPECT_EQ(summary.find("does not answer"), std::string::npos);
         EXPECT_EQ(summary.find("gave up"), std::string::npos);
     }
     std::filesystem::remove_all(dir);
