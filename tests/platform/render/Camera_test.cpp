@@ -64,3 +64,31 @@ TEST_F(CameraTest, ACachedMainCameraIsKeptWhileItQualifiesAndLookedUpAgainOnceNo
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(CameraTest, WorldPointsLandOnTheScreenByPinholeProjection) {
+    Camera& camera = MakeCamera("Main", true);
+    camera.fieldOfView = 90.0f;  // the screen's half height is the depth
+    camera.transform().SetPositionAndRotation({0, 1, 0}, engine::Quaternion::Euler(0, 90, 0));  // looking along +x
+    const struct {
+        const char* name;
+        engine::Vector3 world;
+        engine::Vector3 screen;
+    } cases[] = {
+        {"straight ahead", {10, 1, 0}, {960, 540, 10}},
+        {"top edge", {10, 11, 0}, {960, 1080, 10}},
+        {"right edge", {10, 1, -10 * 1920.0f / 1080.0f}, {1920, 540, 10}},
+        {"behind, mirrored", {-10, 6, 0}, {960, 270, -10}},
+        {"beside the lens", {0, 1, 3}, {960, 540, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const engine::Vector3 p = camera.WorldToScreenPoint(c.world, 1920, 1080);
+        EXPECT_NEAR(p.x, c.screen.x, 0.05f);
+        EXPECT_NEAR(p.y, c.screen.y, 0.05f);
+        EXPECT_NEAR(p.z, c.screen.z, 1e-4f);
+    }
+}
+
+} // namespace
