@@ -1,6 +1,7 @@
 #include "core/SK_MainMenuManager.h"
 
 #include "core/SK_API.h"
+#include "core/SK_GameplayManager.h"
 #include "core/SK_ModHandler.h"
 #include "core/SK_Numbers.h"
 #include "core/SK_OptionsManager.h"
@@ -233,8 +234,9 @@ void SK_MainMenuManager::CreateCars() {
             continue;
         }
         engine::GameObject& object = car->gameObject();
-        // A showroom car is nobody's networked car.
+        // A showroom car is nobody's networked car, and synchronises nothing.
         while (auto* view = object.GetComponent<net::NetworkView>()) engine::Engine::DestroyImmediate(view);
+        if (SK_GameplayManager::seams.removeCarSync) SK_GameplayManager::seams.removeCarSync(object);
         // The garage may change a car in the frame it is shown: its stored loadout must be on it by then,
         // not a moment later, or a change made first is lost to it.
         if (auto* customizer = object.GetComponentInChildren<VHX_Customizer>(true))

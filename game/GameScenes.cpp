@@ -3,6 +3,7 @@
 #include "game/FirstScene.h"
 #include "game/GameplayScene.h"
 #include "online/OnlineContent.h"
+#include "online/OnlineSpawn.h"
 #include "game/MainMenuScene.h"
 #include "game/PlayerCars.h"
 #include "game/SoundAndFeedback.h"
@@ -22,6 +23,7 @@ void RegisterGameContent() {
     engine.RegisterScene(GameplaySceneIndex, GameplaySceneName(), GameplayScene::Build);
     PlayerCars::RegisterTemplates(engine);
     online::OnlineContent::RegisterTemplates(engine);
+    online::OnlineSpawn::Install();  // the showroom's cars shed their car sync as the offline car does
     SoundAndFeedback::Register();
     Orvanta::FirebaseManager::SetPushMessageHandler(std::make_shared<Orvanta::PushMessageActions>());
 }

@@ -5,6 +5,8 @@
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Time.h"
 
+#include <string>
+
 using online::NetworkPlayerLines;
 
 void SK_UI_NetworkPlayerScore::OnStarted() {
@@ -14,7 +16,9 @@ void SK_UI_NetworkPlayerScore::OnStarted() {
 void SK_UI_NetworkPlayerScore::OnFrame() {
     if (const SK_PlayerManager* car = player.Get()) {
         _timeout = 0.0f;
-        if (playerName) playerName->SetText(NetworkPlayerLines::OwnerNickname(*car));
+        // Its owner leaves the room a frame before its car goes: the line goes on naming who left.
+        std::string name = NetworkPlayerLines::OwnerNickname(*car);
+        if (playerName && !name.empty()) playerName->SetText(name);
         if (playerScore) playerScore->SetText(NetworkPlayerLines::Points(car->totalDriftPoints));
         NetworkPlayerLines::Place(*this, *car, playerPlace.Get());
         return;

@@ -163,6 +163,22 @@ bool AutoplayDriver::SelectFirstCar() {
     return !Showing(MenuPath("MainMenu/SelectButton")) || ClickMenu("MainMenu/SelectButton");
 }
 
+engine::Routine AutoplayDriver::UseGarageItem(std::string tab, std::string item) {
+    if (!ClickMenu("GarageMenu/Tabs/" + tab)) co_return;
+    const std::string path = MenuPath("GarageMenu/" + tab + "/" + item);
+    if (!Showing(path + "/Locked")) {
+        (void)Click(path);
+        co_return;
+    }
+    (void)Click(path); // buys it
+    co_await engine::NextFrame();
+    if (Showing(path + "/Locked")) {
+        Problem(item + " could not be bought");
+        co_return;
+    }
+    (void)Click(path); // puts it on
+}
+
 bool AutoplayDriver::ChooseOfflineFreeRide() {
     return ClickMenu("MainMenu/PlayButton") && ClickMenu("PlayModeMenu/OfflineButton") &&
            ClickMenu("GameTypeMenu/FreeRideButton");

@@ -57,6 +57,8 @@ protected:
     bool ShowCar(std::string_view car);
     // The catalogue's first car shown and selected in the showroom.
     bool SelectFirstCar();
+    // In the garage (open), the item of the tab put on the shown car, bought first when it is locked.
+    engine::Routine UseGarageItem(std::string tab, std::string item);
     // From the main screen through play, offline and free ride to the level buttons.
     bool ChooseOfflineFreeRide();
     // The gameplay scene's level button.

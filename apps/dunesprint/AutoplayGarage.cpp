@@ -148,7 +148,6 @@ private:
     engine::Routine Customize();
     engine::Routine ChangeOptions();
     // A priced garage item: a first click buys it when it is locked, the next one applies it.
-    engine::Routine UseItem(std::string tab, std::string item);
 };
 
 std::optional<int> GaragePlayer::ShownPrice() const {
@@ -267,27 +266,11 @@ engine::Routine GaragePlayer::BuyTheCheapestCar() {
     if (!Showing(MenuPath("MainMenu/SelectedButton"))) Problem(cheapest + " could not be selected");
 }
 
-engine::Routine GaragePlayer::UseItem(std::string tab, std::string item) {
-    if (!ClickMenu("GarageMenu/Tabs/" + tab)) co_return;
-    const std::string path = MenuPath("GarageMenu/" + tab + "/" + item);
-    if (!Showing(path + "/Locked")) {
-        (void)Click(path);
-        co_return;
-    }
-    (void)Click(path); // buys it
-    co_await engine::NextFrame();
-    if (Showing(path + "/Locked")) {
-        Problem(item + " could not be bought");
-        co_return;
-    }
-    (void)Click(path); // puts it on
-}
-
 engine::Routine GaragePlayer::Customize() {
     if (!ClickMenu("MainMenu/ModCarPanel/GarageButton")) co_return;
-    co_await UseItem("Paint", kPaint);
+    co_await UseGarageItem("Paint", kPaint);
     co_await EndStep(std::string("paint ") + kPaint);
-    co_await UseItem("Wheels", kWheel);
+    co_await UseGarageItem("Wheels", kWheel);
     co_await EndStep(std::string("wheels ") + kWheel);
     if (ClickMenu("GarageMenu/Tabs/Upgrades")) {
         const std::string levelPath = MenuPath("GarageMenu/Upgrades/Engine/Level");

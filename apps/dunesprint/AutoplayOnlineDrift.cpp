@@ -1,14 +1,24 @@
-// Drifting together in one room with other game processes over the room service: every player joins
-// the room "online-drift" (the first makes it and loads the level for all), drives circles with the
-// handbrake kicking the rear out for 60 s, stops, and once everyone has stopped reports its own pose
-// and banked points and what it sees of every other player's car.
+// Drifting together in one room with other game processes over the room service: every player paints
+// its car and fits wheels in the garage, joins the room "online-drift" (the first makes it and loads the
+// level for all), drives circles with the handbrake kicking the rear out for 60 s, stops, and once
+// everyone has stopped reports its own pose, banked points, paint, loadout and character and what it
+// sees of every other player's car, and when (by the wall clock) the car and the score line of any
+// player who vanished from the room went.
 #include "apps/dunesprint/Autoplay.h"
 #include "apps/dunesprint/AutoplayDriver.h"
 #include "core/SK_API.h"
 #include "core/SK_GameplayManager.h"
 #include "core/SK_PlayerManager.h"
+#include "core/SK_UICanvasManager.h"
 #include "game/GameScenes.h"
 #include "online/NetworkPlayerLines.h"
+#include "online/SK_UI_NetworkPlayerScore.h"
+#include "platform/carkit/DecalManager.h"
+#include "platform/carkit/NeonManager.h"
+#include "platform/carkit/PaintManager.h"
+#include "platform/carkit/SirenManager.h"
+#include "platform/carkit/SpoilerManager.h"
+#include "platform/carkit/WheelManager.h"
 #include "platform/carkit/CarController.h"
 #include "platform/carkit/VehicleInputProvider.h"
 #include "platform/character/ThirdPersonController.h"
@@ -17,11 +27,13 @@
 #include "platform/engine/Time.h"
 #include "platform/net/Network.h"
 #include "platform/net/NetworkView.h"
+#include "vehicle/VHX_Customizer.h"
 
 #include <fmt/format.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <map>
 #include <memory>
@@ -35,6 +47,16 @@ constexpr const char* kRoomName = "online-drift";
 constexpr float kOthersSeconds = 120.0f;
 constexpr float kDriveSeconds = 60.0f;
 constexpr const char* kDoneProperty = "driftDone";
+// Each player takes one of these by its process id, so that players differ in what the others must see.
+constexpr const char* kPaints[] = {"Paint Red", "Paint Blue", "Paint Black", "Paint Yellow", "Paint Green", "Paint Orange"};
+constexpr const char* kWheels[] = {"Wheel Stock", "Wheel Sport", "Wheel Mesh"};
+
+// Milliseconds since the Unix epoch: another process (the one that killed a player) can compare them.
+double WallClockMs() {
+    return static_cast<double>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                   std::chrono::system_clock::now().time_since_epoch())
+                                   .count());
+}
 
 struct Pose {
     engine::Vector3 position;
@@ -55,12 +77,45 @@ json::Value PoseJson(const Pose& p) {
     return out;
 }
 
+// What shows of a car's customization: its paint and the parts on it.
+json::Value LooksOf(const SK_PlayerManager& car, json::Value& loadout) {
+    loadout = json::Value::object();
+    json::Value paint = json::Value::object();
+    auto* customizer = car.gameObject().GetComponentInChildren<VHX_Customizer>(true);
+    if (!customizer) return paint;
+    if (const carkit::PaintManager* m = customizer->PaintManager()) {
+        const engine::Color c = m->color();
+        paint = {{"r", c.r}, {"g", c.g}, {"b", c.b}, {"a", c.a}};
+    }
+    if (const carkit::WheelManager* m = customizer->WheelManager()) loadout["wheel"] = m->index();
+    if (const carkit::SpoilerManager* m = customizer->SpoilerManager()) loadout["spoiler"] = m->index();
+    if (const carkit::SirenManager* m = customizer->SirenManager()) loadout["siren"] = m->index();
+    if (const carkit::NeonManager* m = customizer->NeonManager()) loadout["neon"] = m->index();
+    if (const carkit::DecalManager* m = customizer->DecalManager()) {
+        json::Value decals = json::Value::array();
+        for (int p = 0; p < carkit::DecalManager::kPositions; ++p) decals.push_back(m->index(static_cast<carkit::DecalPosition>(p)));
+        loadout["decals"] = decals;
+    }
+    return paint;
+}
+
 struct SeenPlayer {
     std::string name;
     Pose pose;
     double points = 0;
     double onFootMetres = -1;  // how far its character was seen walking; -1 when never seen on foot
     bool seated = false;       // its character sits in its car now
+    std::string character;     // the character model seen with its car
+    std::string onFootCharacter; // the character model seen walking; empty when never seen on foot
+    json::Value paint, loadout;
+};
+
+// A player whose car was seen and then went without the room ending: when (wall clock, ms since the
+// epoch; -1 when not seen) its car went, its score line turned red and the line hid.
+struct GonePlayer {
+    double carGoneAtMs = -1;
+    double lineRedAtMs = -1;
+    double lineHiddenAtMs = -1;
 };
 
 struct OnlineDriftReport final : AutoplayReport {
@@ -69,8 +124,12 @@ struct OnlineDriftReport final : AutoplayReport {
     double driftPoints = 0;
     bool master = false;
     double walkedMetres = 0;  // on foot, by this player
+    std::string character;
+    json::Value paint, loadout;
     std::vector<SeenPlayer> peers;
     std::map<std::string, double> onFootSeen;
+    std::map<std::string, std::string> onFootCharacters;
+    std::map<std::string, GonePlayer> gone;
 
     json::Value Summary() const override {
         json::Value out = json::Value::object();
@@ -79,6 +138,9 @@ struct OnlineDriftReport final : AutoplayReport {
         out["pose"] = PoseJson(pose);
         out["driftPoints"] = driftPoints;
         out["walkedMetres"] = walkedMetres;
+        out["character"] = character;
+        out["paint"] = paint;
+        out["loadout"] = loadout;
         json::Value seen = json::Value::array();
         for (const SeenPlayer& p : peers) {
             json::Value one = json::Value::object();
@@ -87,9 +149,23 @@ struct OnlineDriftReport final : AutoplayReport {
             one["points"] = p.points;
             if (p.onFootMetres >= 0) one["onFootMetres"] = p.onFootMetres;
             one["seated"] = p.seated;
+            one["character"] = p.character;
+            if (!p.onFootCharacter.empty()) one["onFootCharacter"] = p.onFootCharacter;
+            one["paint"] = p.paint;
+            one["loadout"] = p.loadout;
             seen.push_back(one);
         }
         out["peers"] = seen;
+        json::Value gonePlayers = json::Value::array();
+        for (const auto& [who, g] : gone) {
+            json::Value one = json::Value::object();
+            one["name"] = who;
+            one["carGoneAtMs"] = g.carGoneAtMs;
+            one["lineRedAtMs"] = g.lineRedAtMs;
+            one["lineHiddenAtMs"] = g.lineHiddenAtMs;
+            gonePlayers.push_back(one);
+        }
+        out["peersGone"] = gonePlayers;
         out["problems"] = problems;
         return out;
     }
@@ -113,12 +189,21 @@ public:
 
 protected:
     engine::Routine Play() override;
-    void OnFrame() override { WatchCharacters(); }
+    void OnFrame() override {
+        WatchCharacters();
+        if (!_recorded) WatchLeavers();
+    }
 
 private:
     // Where each other player's character was first seen on foot, by its owner's name.
     std::map<std::string, engine::Vector3> _footStart;
+    // The owner's name of every other car seen, by the car's view id (the name goes with the car).
+    std::map<int, std::string> _carNames;
+    // Once the others are recorded, they leave at the end as planned: no longer watched.
+    bool _recorded = false;
     void WatchCharacters();
+    void WatchLeavers();
+    engine::Routine DressTheCar();
     static const character::ThirdPersonController* CharacterOf(const SK_PlayerManager& car);
     static net::Client& Game() { return net::Network::Client(); }
     static bool EveryoneDone() {
@@ -148,8 +233,45 @@ void OnlineDriftPlayer::WatchCharacters() {
         const std::string name = online::NetworkPlayerLines::OwnerNickname(*scorer);
         const engine::Vector3 at = walker->transform().position();
         auto [start, first] = _footStart.emplace(name, at);
+        report->onFootCharacters[name] = walker->gameObject().name();
         double& far = report->onFootSeen[name];
         far = std::max(far, static_cast<double>(engine::Vector3::Distance(start->second, at)));
+    }
+}
+
+void OnlineDriftPlayer::WatchLeavers() {
+    SK_GameplayManager* manager = SK_GameplayManager::Instance();
+    if (!manager || !manager->currentPlayerCar) return;
+    const double now = WallClockMs();
+    for (const auto& [viewId, scorer] : manager->allNetworkPlayers) {
+        if (scorer) {
+            // The owner leaves the room's list a moment before its car goes: its name is kept from before.
+            std::string name = online::NetworkPlayerLines::OwnerNickname(*scorer);
+            if (scorer.Get() != manager->currentPlayerCar.Get() && !name.empty()) _carNames[viewId] = std::move(name);
+            continue;
+        }
+        auto seen = _carNames.find(viewId);
+        if (seen == _carNames.end()) continue;
+        GonePlayer& g = report->gone[seen->second];
+        if (g.carGoneAtMs < 0) {
+            g.carGoneAtMs = now;
+            Say(fmt::format("the car of {} is gone", seen->second));
+        }
+    }
+    // The live score lines as the player sees them: a line whose player went turns red, then hides.
+    const SK_UICanvasManager* hud = SK_UICanvasManager::Instance();
+    if (!hud) return;
+    for (const auto& line : hud->allNetworkPlayerScores) {
+        const auto* score = dynamic_cast<const SK_UI_NetworkPlayerScore*>(line.Get());
+        if (!score || score->player || !score->playerName) continue;
+        auto g = report->gone.find(score->playerName->text());
+        if (g == report->gone.end()) continue;
+        const bool red = score->background && score->background->color() == engine::Color{1.0f, 0.0f, 0.0f, 1.0f};
+        if (red && g->second.lineRedAtMs < 0) g->second.lineRedAtMs = now;
+        if (!score->gameObject().activeInHierarchy() && g->second.lineHiddenAtMs < 0) {
+            g->second.lineHiddenAtMs = now;
+            Say(fmt::format("the score line of {} is gone", g->first));
+        }
     }
 }
 
@@ -159,16 +281,37 @@ void OnlineDriftPlayer::Record() {
     const SK_PlayerManager& mine = *manager->currentPlayerCar;
     report->pose = PoseOf(mine.transform());
     report->driftPoints = mine.totalDriftPoints;
+    report->paint = LooksOf(mine, report->loadout);
+    if (const engine::Component* character = manager->currentPlayerCharacter.Get())
+        report->character = character->gameObject().name();
     report->peers.clear();
     for (const auto& [viewId, scorer] : manager->allNetworkPlayers) {
         if (!scorer || scorer.Get() == &mine) continue;
-        SeenPlayer seen{online::NetworkPlayerLines::OwnerNickname(*scorer), PoseOf(scorer->transform()),
-                        scorer->totalDriftPoints};
+        SeenPlayer seen;
+        seen.name = online::NetworkPlayerLines::OwnerNickname(*scorer);
+        seen.pose = PoseOf(scorer->transform());
+        seen.points = scorer->totalDriftPoints;
         if (auto it = report->onFootSeen.find(seen.name); it != report->onFootSeen.end()) seen.onFootMetres = it->second;
+        if (auto it = report->onFootCharacters.find(seen.name); it != report->onFootCharacters.end())
+            seen.onFootCharacter = it->second;
         const character::ThirdPersonController* walker = CharacterOf(*scorer);
         seen.seated = walker && walker->transform().parent() != nullptr;
+        if (walker) seen.character = walker->gameObject().name();
+        seen.paint = LooksOf(*scorer, seen.loadout);
         report->peers.push_back(seen);
     }
+}
+
+// The garage's paint and wheels, as a player picks them before going online.
+engine::Routine OnlineDriftPlayer::DressTheCar() {
+    const auto pick = static_cast<std::size_t>(::getpid());
+    const std::string paint = kPaints[pick % std::size(kPaints)];
+    const std::string wheels = kWheels[pick / std::size(kPaints) % std::size(kWheels)];
+    if (!ClickMenu("MainMenu/ModCarPanel/GarageButton")) co_return;
+    co_await UseGarageItem("Paint", paint);
+    co_await UseGarageItem("Wheels", wheels);
+    (void)ClickMenu("GarageMenu/Back");
+    Say(fmt::format("dressed the car in {} with {}", paint, wheels));
 }
 
 engine::Routine OnlineDriftPlayer::Play() {
@@ -176,6 +319,8 @@ engine::Routine OnlineDriftPlayer::Play() {
     report->name = fmt::format("Driver {}", static_cast<int>(::getpid() % 100000));
     if (!PassWelcomeScreen(report->name)) Problem("the welcome screen did not take the name");
     report->name = SK_API::GetPlayerName();
+    Say("playing as " + report->name);
+    co_await DressTheCar();
     SK_API::SetMultiplayer(true);
     Game().SetNickName(report->name);
     if (!Game().Connect()) Problem("the multiplayer client did not start connecting");
@@ -222,6 +367,7 @@ engine::Routine OnlineDriftPlayer::Play() {
     co_await Wait([] { return EveryoneDone(); }, "every player to stop", kOthersSeconds);
     co_await engine::WaitForSeconds(2.0f);  // the last states of the others arrive
     Record();
+    _recorded = true;
     for (const SeenPlayer& p : report->peers) Say(fmt::format("sees {} with {} points", p.name, p.points));
     co_await engine::WaitForSeconds(3.0f);  // while the others look at this car
     (void)Game().LeaveRoom(false);

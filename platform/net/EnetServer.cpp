@@ -8,7 +8,9 @@ namespace net {
 namespace {
 
 constexpr std::size_t kMaxPacketBytes = WireLimits::kMaxMessageBytes;
-constexpr enet_uint32 kTimeoutMinimumMs = 2000, kTimeoutMaximumMs = 5000;
+// A peer that went silent is dropped within 3 s of its first unanswered packet (pings go every 0.5 s),
+// so the others see its car and its line go well within 5 s of its end.
+constexpr enet_uint32 kTimeoutMinimumMs = 2000, kTimeoutMaximumMs = 3000;
 
 PeerId IdOf(const ENetPeer* peer) { return static_cast<PeerId>(reinterpret_cast<std::uintptr_t>(peer->data)); }
 

@@ -13,6 +13,8 @@
 #include "platform/carkit/CustomizationLoadout.h"
 #include "vehicle/VHX_VehicleUpgrade_UpgradeManager.h"
 #include "core/SK_UIInformer.h"
+#include "online/VHX_PhotonSync.h"
+#include "platform/net/NetworkView.h"
 #include "game/GameScenes.h"
 #include "platform/carkit/VehicleSceneManager.h"
 #include "platform/engine/GameObject.h"
@@ -254,6 +256,24 @@ TEST_F(MainMenuSceneTest, TheShowroomHoldsEveryCatalogueCarAndShowsOnlyTheSelect
     ASSERT_NE(vehicles, nullptr);
     EXPECT_EQ(vehicles->activePlayerVehicle(), menu.currentPlayerCar->CarController());
     EXPECT_FALSE(menu.currentPlayerCar->CarController()->canControl);
+}
+
+// A showroom car is nobody's networked car: no view and no car sync, though the same template gives the
+// race's cars both.
+TEST_F(MainMenuSceneTest, ShowroomCarsCarryNoCarSync) {
+    SignedIn("Rana");
+    SK_MainMenuManager& menu = LoadMenu();
+    for (const auto& car : menu.instantiatedPlayerCars) {
+        ASSERT_TRUE(car);
+        SCOPED_TRACE(car->name());
+        EXPECT_EQ(car->GetComponentInChildren<VHX_PhotonSync>(true), nullptr);
+        EXPECT_EQ(car->GetComponentInChildren<net::NetworkView>(true), nullptr);
+        engine::GameObject* raceCar = engine::Engine::Get().Instantiate("Player Cars/" + car->name());
+        ASSERT_NE(raceCar, nullptr);
+        EXPECT_NE(raceCar->GetComponent<VHX_PhotonSync>(), nullptr);
+        EXPECT_NE(raceCar->GetComponent<net::NetworkView>(), nullptr);
+        engine::Engine::DestroyImmediate(raceCar);
+    }
 }
 
 TEST_F(MainMenuSceneTest, SteppingWrapsAroundBothEnds) {

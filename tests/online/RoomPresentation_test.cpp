@@ -81,9 +81,11 @@ TEST_F(RoomPresentationTest, APlayerWhoLeavesTakesCarAndLiveLineAway) {
     Frames(2);
     EXPECT_EQ(net::NetworkView::Find(2001), nullptr);
     EXPECT_EQ(Manager().allNetworkPlayersInOrder.size(), 1u);
-    // Red at once, gone after five seconds.
+    // Red at once, still naming who left (its owner left the room a frame before its car went), gone
+    // after five seconds.
     EXPECT_TRUE(live->gameObject().activeSelf());
     EXPECT_EQ(live->background->color(), (engine::Color{1, 0, 0, 1}));
+    EXPECT_EQ(live->playerName->text(), "Gone");
     Frames(60 * 4);
     EXPECT_TRUE(live->gameObject().activeSelf());
     Frames(60 * 1 + 10);

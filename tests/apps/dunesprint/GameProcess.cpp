@@ -49,6 +49,14 @@ RunningGame::~RunningGame() {
 
 std::string RunningGame::OutSoFar() const { return ReadAll(_out); }
 
+void RunningGame::Kill() {
+    if (_pid <= 0) return;
+    ::kill(_pid, SIGKILL);
+    int status = 0;
+    ::waitpid(_pid, &status, 0);
+    _pid = -1;
+}
+
 GameProcessResult RunningGame::Wait(int maxSeconds) {
     GameProcessResult result;
     if (_pid <= 0) return result;

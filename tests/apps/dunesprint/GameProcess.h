@@ -28,6 +28,8 @@ public:
     std::string OutSoFar() const;
     // Waits for its end (killed after `maxSeconds`).
     GameProcessResult Wait(int maxSeconds = 180);
+    // Kills it at once (SIGKILL, as a crash or a pulled plug would end it) and reaps it.
+    void Kill();
 
 private:
     std::filesystem::path _out, _err;
