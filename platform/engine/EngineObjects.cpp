@@ -147,6 +147,7 @@ void Engine::DestroyComponentNow(Component& component) {
     auto& list = component._gameObject->_components;
     auto it = std::find_if(list.begin(), list.end(), [&](const std::unique_ptr<Component>& c) { return c.get() == &component; });
     if (it != list.end()) list.erase(it);
+    component._gameObject->ForgetLookups();
 }
 
 void Engine::DestroyObjectNow(GameObject& object) {

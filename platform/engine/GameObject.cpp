@@ -19,7 +19,20 @@ GameObject::GameObject(std::string name, Scene& scene) : _name(std::move(name)),
 
 GameObject::~GameObject() {
     // Components go before the object; handles to them were released by the engine.
-    while (!_components.empty()) _components.pop_back();
+    while (!_components.empty()) {
+        _components.pop_back();
+        ForgetLookups();  // a later destructor may still look its neighbours up
+    }
+}
+
+void GameObject::RememberLookup(const void* type, const Component* owner, const void* found) const {
+    // A match that started being destroyed is replaced in its slot.
+    for (Lookup& l : _lookups)
+        if (l.type == type) {
+            l = {type, owner, const_cast<void*>(found)};
+            return;
+        }
+    _lookups.push_back({type, owner, const_cast<void*>(found)});
 }
 
 bool GameObject::activeInHierarchy() const {
@@ -44,6 +57,7 @@ void GameObject::Attach(std::unique_ptr<Component> component) {
     component->_gameObject = this;
     Component* raw = component.get();
     _components.push_back(std::move(component));
+    ForgetLookups();
     if (auto* script = dynamic_cast<Script*>(raw); script && activeInHierarchy() && Engine::Exists()) {
         Engine::Get().ActivateScript(*script);
     }

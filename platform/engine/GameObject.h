@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -51,11 +52,22 @@ public:
 
     template <typename T>
     T* GetComponent() const {
+        // Scripts ask for their neighbours every frame and a failed cast walks the type's whole
+        // hierarchy: the answers are kept per type until the component list changes.
+        const void* key = &typeid(T);
+        for (const Lookup& l : _lookups)
+            if (l.type == key && (!l.owner || !l.owner->IsDestroying())) return static_cast<T*>(l.found);
+        const Component* owner = nullptr;
+        T* found = nullptr;
         for (const auto& c : _components) {
             if (c->IsDestroying()) continue;
-            if (auto* t = dynamic_cast<T*>(c.get())) return t;
+            if ((found = dynamic_cast<T*>(c.get()))) {
+                owner = c.get();
+                break;
+            }
         }
-        return nullptr;
+        RememberLookup(key, owner, found);
+        return found;
     }
     template <typename T>
     std::vector<T*> GetComponents() const {
@@ -115,6 +127,17 @@ private:
             child->gameObject().template CollectInChildren<T>(out, includeInactive);
     }
 
+    // The component found for a type and its cast pointer (an interface may sit elsewhere in the
+    // object), or null for none. The first match only changes when a component is added or removed
+    // (then the list is forgotten) or when the match itself starts being destroyed.
+    struct Lookup {
+        const void* type;
+        const Component* owner;
+        void* found;
+    };
+    void RememberLookup(const void* type, const Component* owner, const void* found) const;
+    void ForgetLookups() { _lookups.clear(); }
+
     std::string _name;
     std::string _tag = "Untagged";
     int _layer = 0;
@@ -122,6 +145,7 @@ private:
     Scene* _scene;
     Transform* _transform;
     std::vector<std::unique_ptr<Component>> _components;
+    mutable std::vector<Lookup> _lookups;
 };
 
 template <typename T>
