@@ -10,6 +10,7 @@
 #include "core/SK_UIKeyEnter.h"
 #include "core/SK_UIMobileDrag.h"
 #include "core/SK_UI_StoreItemButton.h"
+#include "game/CharacterMenu.h"
 #include "game/GameScenes.h"
 #include "game/FeedbackPanels.h"
 #include "game/SoundAndFeedback.h"
@@ -312,6 +313,7 @@ void MainMenuScene::Build(engine::Scene& /*scene*/) {
     managerObject.AddComponent<SK_LeaderboardManager>();
     BuildShowroomStage(menu);
     BuildCanvas(menu);
+    CharacterMenu::Build(menu);
     engine.ResumeActivation();
 }
 

@@ -16,7 +16,9 @@ namespace game {
 //     MainMenu: PreviousButton, NextButton, Price, BuyButton, SelectButton, SelectedButton,
 //               LockedImage/WatchAdButton, ModCarPanel/GarageButton, Stats/{Engine, Handling, Brake, Speed, EngineMax,
 //               HandlingMax, BrakeMax, SpeedMax}, DragArea,
-//               PlayButton, ShopButton, OptionsButton, LeaderboardButton, CreditsButton, QuitButton
+//               PlayButton, ShopButton, OptionsButton, LeaderboardButton, CreditsButton, QuitButton,
+//               CharacterButton
+//     CharacterMenu: the on-foot character's choice (see CharacterMenu.h)
 //     GarageMenu: the garage (see MenuGaragePanels.h), Back
 //     PlayModeMenu: OfflineButton, OnlineButton, BackButton
 //     GameTypeMenu: FreeRideButton, BackButton
