@@ -1,5 +1,6 @@
 #include "online/OnlineContent.h"
 
+#include "core/PlayerCharacter.h"
 #include "core/SK_HudBuilder.h"
 #include "core/SK_PlayerManager.h"
 #include "online/CharacterControllerNetwork.h"
@@ -50,6 +51,7 @@ void OnlineContent::BuildCharacter(engine::GameObject& root, int number) {
     root.AddComponent<character::ThirdPersonController>();
     auto& stream = root.AddComponent<Orvanta::CharacterControllerNetwork>();
     root.GetComponent<net::NetworkView>()->AddObserved(stream);
+    root.AddComponent<PlayerCharacter>();  // a match player's link, when one is made
     auto& emotes = root.AddComponent<Orvanta::CharacterEmotesController>();
     emotes._emotes = {{"Wave", 2.0f}, {"Dance", 2.0f}};
     auto& tagObject = engine::GameObject::Create("Name Tag", &root.transform());
