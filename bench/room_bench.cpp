@@ -1,7 +1,9 @@
 // The room service's relay cost: rooms of 7 players, each streaming 50 state messages a second.
 //   BM_RoomServiceCore: the transport-free core; "rooms_per_core" is how many such rooms one core relays.
 //   BM_RoomServiceOverUdp: dunesprint-server's service on loopback UDP driven by a load generator on
-//   other threads; "rooms_per_core" is rooms / (the service thread's CPU seconds per wall second).
+//   other threads; "rooms_per_core" is the rooms' worth of states relayed per second of the service
+//   thread's own CPU time (the load generator's is not counted), "states_delivered" the share of
+//   relayed states the players received.
 #include "platform/net/EnetClientTransport.h"
 #include "platform/net/EnetServer.h"
 #include "platform/net/RoomService.h"
@@ -9,6 +11,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <ctime>
@@ -88,15 +91,28 @@ double WallSeconds() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-// One load-generator player: connects, greets, joins its room in order, then streams its car.
+bool IsStateIn(const std::vector<std::uint8_t>& bytes) {
+    return bytes.size() >= 2 && bytes[0] == static_cast<std::uint8_t>(ValueType::Byte) &&
+           bytes[1] == static_cast<std::uint8_t>(Op::StateIn);
+}
+
+// One load-generator player: a client of its own (socket and connection) that greets, gets into its
+// room and then streams its car, counting the others' states it receives.
 struct LoadPlayer {
     EnetClientTransport transport;
     int actor = 0;
     bool connected = false;
+    long long statesIn = 0;
+    std::vector<std::uint8_t> state;
+    double nextSend = 0;
     void Pump() {
         for (auto& e : transport.Poll()) {
             if (e.kind == ClientTransport::Event::Kind::Connected) connected = true;
             if (e.kind != ClientTransport::Event::Kind::Received) continue;
+            if (IsStateIn(e.bytes)) {
+                ++statesIn;
+                continue;
+            }
             auto in = WireReader::Parse(e.bytes);
             if (!in || in->op() != Op::RoomJoined) continue;
             (void)in.value().Name(); (void)in.value().Int(); (void)in.value().Bool(); (void)in.value().Bool();
@@ -106,82 +122,137 @@ struct LoadPlayer {
     }
 };
 
+// What the service thread saw over the measured window.
+struct ServiceWindow {
+    double cpuSeconds = 0, wallSeconds = 0;
+    long long statesRelayed = 0, datagramsOut = 0;
+};
+
+constexpr double kStatePeriodSeconds = 1.0 / kStatesPerSecond;
+constexpr double kWindowSeconds = 5.0;
+constexpr int kPlayersPerLoadThread = 280;
+
 void BM_RoomServiceOverUdp(benchmark::State& state) {
     const int rooms = static_cast<int>(state.range(0));
-    EnetServer server(EnetServer::Options{"127.0.0.1", 0, rooms * kPlayersPerRoom + 8}, WallSeconds, {});
+    const int playerCount = rooms * kPlayersPerRoom;
+    EnetServer server(EnetServer::Options{"127.0.0.1", 0, playerCount + 8}, WallSeconds, {});
     if (!server.ok()) return state.SkipWithError(server.error().c_str());
-    std::atomic<bool> stop{false};
-    std::atomic<double> serviceCpu{0};
-    std::atomic<bool> measuring{false};
+    std::atomic<bool> stop{false}, measuring{false}, measured{false};
+    ServiceWindow window; // written by the service thread, read after `measured`
     std::thread serviceThread([&] {
-        double startCpu = 0;
+        ServiceWindow start;
         bool was = false;
         while (!stop) {
             server.Service(10);
-            if (measuring && !was) startCpu = ThreadCpuSeconds();
-            if (!measuring && was) serviceCpu = ThreadCpuSeconds() - startCpu;
-            was = measuring;
+            const bool is = measuring;
+            if (is == was) continue;
+            const ServiceWindow now{ThreadCpuSeconds(), WallSeconds(), server.service().stats().statesRelayed,
+                                    server.DatagramsSent()};
+            if (is) start = now;
+            else {
+                window = {now.cpuSeconds - start.cpuSeconds, now.wallSeconds - start.wallSeconds,
+                          now.statesRelayed - start.statesRelayed, now.datagramsOut - start.datagramsOut};
+                measured = true;
+            }
+            was = is;
         }
     });
     std::vector<std::unique_ptr<LoadPlayer>> players;
-    RoomOptions options;
-    auto waitFor = [&](auto done) {
-        const double until = WallSeconds() + 10;
+    auto pumpUntil = [&](auto done, double seconds) {
+        const double until = WallSeconds() + seconds;
         while (!done() && WallSeconds() < until) {
             for (auto& p : players) p->Pump();
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         return done();
     };
-    for (int r = 0; r < rooms; ++r) {
-        for (int k = 0; k < kPlayersPerRoom; ++k) {
-            players.push_back(std::make_unique<LoadPlayer>());
-            LoadPlayer& p = *players.back();
-            if (!p.transport.Connect("127.0.0.1", server.port()) || !waitFor([&] { return p.connected; })) {
-                stop = true;
-                serviceThread.join();
-                return state.SkipWithError("a load player did not connect");
-            }
-            p.transport.Send(Channel::Reliable, WireWriter(Op::Hello).Add(std::string("v")).Add(std::string("Load")).Bytes());
-            WireWriter join = k == 0 ? WireWriter(Op::CreateRoom) : WireWriter(Op::JoinRoom);
-            join.Add("Room " + std::to_string(r));
-            if (k == 0) join.Add(std::uint8_t{kPlayersPerRoom}).Add(true).Add(true).AddProperties({}).AddStrings({}).Add(true);
-            else join.Add(std::string());
-            p.transport.Send(Channel::Reliable, join.Bytes());
-            if (!waitFor([&] { return p.actor != 0; })) {
-                stop = true;
-                serviceThread.join();
-                return state.SkipWithError("a load player did not get into its room");
-            }
-        }
+    auto fail = [&](const char* why) {
+        stop = true;
+        serviceThread.join();
+        state.SkipWithError(why);
+    };
+    // Everyone connects at once; each room's first player makes it, then the others join.
+    for (int i = 0; i < playerCount; ++i) {
+        players.push_back(std::make_unique<LoadPlayer>());
+        if (!players.back()->transport.Connect("127.0.0.1", server.port())) return fail("a load player cannot connect");
     }
-    std::vector<std::vector<std::uint8_t>> messages;
-    for (auto& p : players) messages.push_back(StateMessage(p->actor * RoomService::kViewIdsPerActor + 1));
+    if (!pumpUntil([&] { return std::ranges::all_of(players, [](auto& p) { return p->connected; }); }, 20))
+        return fail("a load player did not connect");
+    for (int i = 0; i < playerCount; ++i) {
+        players[i]->transport.Send(Channel::Reliable,
+                                   WireWriter(Op::Hello).Add(std::string("v")).Add(std::string("Load")).Bytes());
+        if (i % kPlayersPerRoom != 0) continue;
+        WireWriter create(Op::CreateRoom);
+        create.Add("Room " + std::to_string(i / kPlayersPerRoom))
+            .Add(std::uint8_t{kPlayersPerRoom}).Add(true).Add(true).AddProperties({}).AddStrings({}).Add(true);
+        players[i]->transport.Send(Channel::Reliable, create.Bytes());
+    }
+    auto creatorsIn = [&] {
+        for (int i = 0; i < playerCount; i += kPlayersPerRoom)
+            if (players[i]->actor == 0) return false;
+        return true;
+    };
+    if (!pumpUntil(creatorsIn, 20)) return fail("a room was not made");
+    for (int i = 0; i < playerCount; ++i)
+        if (i % kPlayersPerRoom != 0)
+            players[i]->transport.Send(Channel::Reliable, WireWriter(Op::JoinRoom)
+                                                              .Add("Room " + std::to_string(i / kPlayersPerRoom))
+                                                              .Add(std::string())
+                                                              .Bytes());
+    if (!pumpUntil([&] { return std::ranges::all_of(players, [](auto& p) { return p->actor != 0; }); }, 20))
+        return fail("a load player did not get into its room");
+    for (auto& p : players) p->state = StateMessage(p->actor * RoomService::kViewIdsPerActor + 1);
+
     for (auto _ : state) {
-        const double seconds = 2.0;
-        measuring = true;
-        const double start = WallSeconds();
-        double nextTick = start;
-        while (WallSeconds() - start < seconds) {
-            for (std::size_t i = 0; i < players.size(); ++i) players[i]->transport.Send(Channel::Unreliable, messages[i]);
-            for (auto& p : players) p->Pump();
-            nextTick += 1.0 / kStatesPerSecond;
-            while (WallSeconds() < nextTick) {
-                for (auto& p : players) p->Pump();
-                std::this_thread::sleep_for(std::chrono::microseconds(500));
-            }
+        // Players send at their own phases over the 20 ms period, as unsynchronised clients do; the
+        // members of a room are spread over the whole period too.
+        const double start = WallSeconds() + 0.05;
+        for (int i = 0; i < playerCount; ++i) {
+            const int phase = (i % kPlayersPerRoom) * rooms + i / kPlayersPerRoom;
+            players[i]->nextSend = start + kStatePeriodSeconds * phase / playerCount;
         }
-        const double wall = WallSeconds() - start;
+        const double end = start + kWindowSeconds;
+        auto load = [&](int first, int last) {
+            while (WallSeconds() < end) {
+                for (int i = first; i < last; ++i) {
+                    LoadPlayer& p = *players[i];
+                    if (WallSeconds() < p.nextSend) continue;
+                    p.transport.Send(Channel::Unreliable, p.state);
+                    p.Pump(); // sends it and reads what came
+                    p.nextSend += kStatePeriodSeconds;
+                }
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+            }
+        };
+        std::vector<std::thread> loaders;
+        measuring = true;
+        for (int first = 0; first < playerCount; first += kPlayersPerLoadThread)
+            loaders.emplace_back(load, first, std::min(first + kPlayersPerLoadThread, playerCount));
+        for (auto& t : loaders) t.join();
         measuring = false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        const double cpuShare = serviceCpu / wall;
-        state.counters["service_cpu_share"] = cpuShare;
-        state.counters["rooms_per_core"] = cpuShare > 0 ? rooms / cpuShare : 0;
+        (void)pumpUntil([&] { return measured.load(); }, 1);
+        (void)pumpUntil([] { return false; }, 0.2); // what was still on its way
     }
     stop = true;
     serviceThread.join();
-    state.counters["states_relayed"] = static_cast<double>(server.service().stats().statesRelayed);
+    if (!measured) return state.SkipWithError("the service thread did not report its window");
+    long long statesIn = 0;
+    for (auto& p : players) statesIn += p->statesIn;
+    const long long relayed = server.service().stats().statesRelayed;
+    const double roomSecondsServed = static_cast<double>(window.statesRelayed) / (kPlayersPerRoom * kStatesPerSecond);
+    state.counters["service_cpu_share"] = window.cpuSeconds / window.wallSeconds;
+    // Rooms' worth of states the service relayed per second of its own CPU: the load generator
+    // falling behind lowers the load, not the figure.
+    state.counters["rooms_per_core"] = window.cpuSeconds > 0 ? roomSecondsServed / window.cpuSeconds : 0;
+    state.counters["load_kept_up"] = roomSecondsServed / (rooms * window.wallSeconds);
+    // How well the service packs: each relayed state goes to 6 players.
+    state.counters["states_per_datagram_out"] =
+        window.datagramsOut > 0
+            ? static_cast<double>(window.statesRelayed) * (kPlayersPerRoom - 1) / static_cast<double>(window.datagramsOut)
+            : 0;
+    state.counters["states_delivered"] =
+        relayed > 0 ? static_cast<double>(statesIn) / (static_cast<double>(relayed) * (kPlayersPerRoom - 1)) : 0;
 }
-BENCHMARK(BM_RoomServiceOverUdp)->Arg(30)->Arg(60)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RoomServiceOverUdp)->Arg(60)->Arg(120)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

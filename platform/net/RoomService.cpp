@@ -48,8 +48,8 @@ void RoomService::OnReceived(PeerId peer, Channel channel, std::span<const std::
     auto it = _peers.find(peer);
     if (it == _peers.end()) return;
     ++_stats.messagesIn;
-    // States are most of the traffic: checked value by value and relayed without building them again.
-    if (channel == Channel::Unreliable && bytes.size() >= 3 && bytes[0] == static_cast<std::uint8_t>(ValueType::Byte) &&
+    // States are most of the traffic: relayed without being decoded or built again.
+    if (channel == Channel::Unreliable && bytes.size() >= 2 && bytes[0] == static_cast<std::uint8_t>(ValueType::Byte) &&
         bytes[1] == static_cast<std::uint8_t>(Op::State))
         return RelayStateBytes(peer, it->second, bytes);
     auto parsed = WireReader::Parse(bytes);
@@ -159,7 +159,6 @@ void RoomService::Handle(PeerId peer, PeerData& data, WireReader& in) {
         return Kick(peer, data, actor);
     }
     case Op::RemoteCall: return RemoteCall(peer, data, in);
-    case Op::State: return RelayState(peer, data, in);
     case Op::VoiceJoin: return VoiceJoin(peer, data, in);
     case Op::VoiceLeave: return VoiceLeave(peer, true);
     case Op::Voice: return RelayVoice(peer, data, in);
@@ -239,11 +238,7 @@ RoomService::ParsedOptions RoomService::ReadOptions(WireReader& in) {
     return parsed;
 }
 
-RoomService::RoomData* RoomService::RoomOf(const PeerData& data) {
-    if (data.room.empty()) return nullptr;
-    auto it = _rooms.find(data.room);
-    return it == _rooms.end() ? nullptr : &it->second;
-}
+RoomService::RoomData* RoomService::RoomOf(const PeerData& data) { return data.roomData; }
 
 void RoomService::CreateRoom(PeerId peer, PeerData& data, const std::string& name, const RoomOptions& options,
                              Op request) {
@@ -284,6 +279,7 @@ int RoomService::FreePlayerNumber(const RoomData& room, const std::unordered_map
 void RoomService::Admit(PeerId peer, PeerData& data, RoomData& room) {
     data.inLobby = false;
     data.room = room.name;
+    data.roomData = &room;
     data.actor = room.nextActor++;
     data.properties.insert_or_assign(kPlayerNumberKey, static_cast<std::uint8_t>(FreePlayerNumber(room, _peers)));
     room.members.emplace(data.actor, peer);
@@ -355,6 +351,7 @@ void RoomService::Leave(PeerId peer, PeerData& data, bool kicked, bool notify) {
     VoiceLeave(peer, notify); // out of the game room is out of its voice room
     _voice.SetGameRoom(peer, std::nullopt);
     data.room.clear();
+    data.roomData = nullptr;
     data.actor = 0;
     data.properties.erase(kPlayerNumberKey);
     if (kicked && notify) Send(peer, WireWriter(Op::Kicked));
@@ -473,43 +470,27 @@ void RoomService::RemoteCall(PeerId peer, PeerData& data, WireReader& in) {
     if (buffered) room->cache.push_back({data.actor, viewId, std::move(name), bytes});
 }
 
-void RoomService::RelayState(PeerId peer, PeerData& data, WireReader& in) {
-    const int viewId = in.Int();
-    std::vector<Value> values = in.Rest(WireLimits::kMaxStateValues);
-    if (!in.ok()) return Malformed(peer, "bad state");
-    RoomData* room = RoomOf(data);
-    if (!room || !OwnsView(*room, data.actor, viewId)) {
-        ++_stats.refusedRequests; // a state from someone else's view, or outside a room: dropped quietly
-        return;
-    }
-    WireWriter out(Op::StateIn);
-    out.AddInt(data.actor).AddInt(viewId);
-    for (auto& v : values) out.Add(std::move(v));
-    ++_stats.statesRelayed;
-    Broadcast(*room, out, peer, Channel::Unreliable);
-}
-
 void RoomService::RelayStateBytes(PeerId peer, PeerData& data, std::span<const std::uint8_t> bytes) {
     if (bytes.size() > WireLimits::kMaxMessageBytes) return Malformed(peer, "message too large");
-    std::size_t offset = 2;
+    constexpr std::size_t kViewIdAt = 2; // after the op
+    std::size_t offset = kViewIdAt;
     auto viewValue = ValueCodec::Decode(bytes, offset);
     const auto* viewId = viewValue ? std::get_if<std::int32_t>(&viewValue.value()) : nullptr;
     if (!viewId) return Malformed(peer, "bad state");
-    const std::size_t payload = 2; // the view id and the values go out as they came
-    std::size_t count = 0;
-    while (offset < bytes.size()) {
-        if (!ValueCodec::Decode(bytes, offset) || ++count > WireLimits::kMaxStateValues) return Malformed(peer, "bad state");
-    }
     RoomData* room = RoomOf(data);
     if (!room || !OwnsView(*room, data.actor, *viewId)) {
         ++_stats.refusedRequests; // a state from someone else's view, or outside a room: dropped quietly
         return;
     }
-    // Stamped with the sender the connection names.
-    std::vector<std::uint8_t> out = WireWriter(Op::StateIn).AddInt(data.actor).Bytes();
-    out.insert(out.end(), bytes.begin() + static_cast<std::ptrdiff_t>(payload), bytes.end());
+    // Stamped with the sender the connection names; the view id and the values go on as they came.
+    // The values are the view's own business: every receiver reads them as strictly as anything else
+    // from the service, and drops and counts a state it cannot read.
+    _relay.clear();
+    ValueCodec::Encode(Value(std::in_place_type<std::uint8_t>, static_cast<std::uint8_t>(Op::StateIn)), _relay);
+    ValueCodec::Encode(Value(std::in_place_type<std::int32_t>, data.actor), _relay);
+    _relay.insert(_relay.end(), bytes.begin() + static_cast<std::ptrdiff_t>(kViewIdAt), bytes.end());
     ++_stats.statesRelayed;
-    BroadcastBytes(*room, out, peer, Channel::Unreliable);
+    BroadcastBytes(*room, _relay, peer, Channel::Unreliable);
 }
 
 void RoomService::LoadLevel(PeerId peer, PeerData& data, int level) {

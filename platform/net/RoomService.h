@@ -94,6 +94,7 @@ private:
         bool greeted = false;
         bool inLobby = false;
         std::string room; // empty: on the master server
+        RoomData* roomData = nullptr; // the room of that name; its map node stays put until the room closes empty
         int actor = 0;
         Properties properties;
     };
@@ -137,7 +138,6 @@ private:
     void SetRoomFlags(PeerId peer, PeerData& data, bool open, bool visible);
     void Kick(PeerId peer, PeerData& data, int actor);
     void RemoteCall(PeerId peer, PeerData& data, WireReader& in);
-    void RelayState(PeerId peer, PeerData& data, WireReader& in);
     void RelayStateBytes(PeerId peer, PeerData& data, std::span<const std::uint8_t> bytes);
     void LoadLevel(PeerId peer, PeerData& data, int level);
 
@@ -154,6 +154,7 @@ private:
     VoiceRelay _voice;
     long long _roomsCreated = 0;
     Stats _stats;
+    std::vector<std::uint8_t> _relay; // the state going out, kept to spare an allocation per state
 };
 
 } // namespace net

@@ -10,7 +10,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <map>
 #include <thread>
 
 namespace net {
@@ -74,6 +76,87 @@ TEST_F(EnetTransportTest, TwoClientsMeetInARoomAndTheRoundTripIsThePing) {
     ASSERT_TRUE(RunUntil([&] { return b.IsMasterClient(); }));
     EXPECT_EQ(recorders[0]->cause, DisconnectCause::ClientRequested);
     EXPECT_TRUE(recorders[1]->Saw("master:Ben"));
+}
+
+// A player speaking the wire itself, to stream states without a scene.
+struct WirePlayer {
+    EnetClientTransport transport;
+    bool connected = false;
+    int actor = 0;
+    std::vector<std::pair<int, int>> states; // sender, sequence number carried in the state
+    void Pump() {
+        for (auto& e : transport.Poll()) {
+            if (e.kind == ClientTransport::Event::Kind::Connected) connected = true;
+            if (e.kind != ClientTransport::Event::Kind::Received) continue;
+            auto in = WireReader::Parse(e.bytes);
+            ASSERT_TRUE(in) << in.error();
+            if (in->op() == Op::StateIn) {
+                const int sender = in.value().Int();
+                (void)in.value().Int(); // the view
+                states.emplace_back(sender, in.value().Int());
+                EXPECT_TRUE(in->ok() && in->AtEnd());
+            } else if (in->op() == Op::RoomJoined) {
+                (void)in.value().Name(); (void)in.value().Int(); (void)in.value().Bool(); (void)in.value().Bool();
+                (void)in.value().Int();
+                actor = in.value().Int();
+            }
+        }
+    }
+};
+
+TEST(EnetServerTest, TheStatesOfATickReachEveryOtherPlayerInOrderStampedWithTheirSender) {
+    // A long tick, so that many states wait in the socket and go out together.
+    EnetServer server(EnetServer::Options{"127.0.0.1", 0, 8, 50}, WallSeconds, {});
+    ASSERT_TRUE(server.ok()) << server.error();
+    std::vector<std::unique_ptr<WirePlayer>> players;
+    auto runUntil = [&](auto done) {
+        const double until = WallSeconds() + 5;
+        while (!done() && WallSeconds() < until) {
+            server.Service(1);
+            for (auto& p : players) p->Pump();
+        }
+        return done();
+    };
+    for (int i = 0; i < 3; ++i) {
+        players.push_back(std::make_unique<WirePlayer>());
+        ASSERT_TRUE(players.back()->transport.Connect("127.0.0.1", server.port()));
+    }
+    ASSERT_TRUE(runUntil([&] { return std::ranges::all_of(players, [](auto& p) { return p->connected; }); }));
+    for (auto& p : players)
+        p->transport.Send(Channel::Reliable, WireWriter(Op::Hello).Add(std::string("v")).Add(std::string("P")).Bytes());
+    players[0]->transport.Send(Channel::Reliable, WireWriter(Op::CreateRoom).Add(std::string("Alpha")).Add(std::uint8_t{7})
+                                                      .Add(true).Add(true).AddProperties({}).AddStrings({}).Add(true).Bytes());
+    ASSERT_TRUE(runUntil([&] { return players[0]->actor != 0; }));
+    for (int i : {1, 2})
+        players[i]->transport.Send(Channel::Reliable,
+                                   WireWriter(Op::JoinRoom).Add(std::string("Alpha")).Add(std::string()).Bytes());
+    ASSERT_TRUE(runUntil([&] { return std::ranges::all_of(players, [](auto& p) { return p->actor != 0; }); }));
+
+    constexpr int kStates = 12;
+    for (int n = 1; n <= kStates; ++n) {
+        for (int i : {0, 1}) {
+            const int actor = players[i]->actor;
+            players[i]->transport.Send(Channel::Unreliable,
+                                       WireWriter(Op::State).AddInt(actor * RoomService::kViewIdsPerActor + 1).AddInt(n).Bytes());
+            players[i]->Pump();
+        }
+        const double until = WallSeconds() + 0.005;
+        while (WallSeconds() < until) server.Service(1);
+    }
+    ASSERT_TRUE(runUntil([&] {
+        return players[2]->states.size() == 2 * kStates && players[0]->states.size() == kStates &&
+               players[1]->states.size() == kStates;
+    }));
+    for (std::size_t receiver = 0; receiver < players.size(); ++receiver) {
+        SCOPED_TRACE(receiver);
+        std::map<int, int> last; // by sender
+        for (auto [sender, n] : players[receiver]->states) {
+            EXPECT_NE(sender, players[receiver]->actor);
+            EXPECT_EQ(n, last[sender] + 1) << "from " << sender;
+            last[sender] = n;
+        }
+    }
+    EXPECT_EQ(server.service().stats().statesRelayed, 2 * kStates);
 }
 
 TEST(EnetClientTransportTest, NoServiceIsReportedAsUnreachable) {
