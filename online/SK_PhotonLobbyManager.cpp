@@ -15,6 +15,8 @@
 
 #include <fmt/format.h>
 
+#include <utility>
+
 namespace {
 
 std::vector<std::string>& BuildScenes() {
@@ -191,7 +193,7 @@ engine::Routine SK_PhotonLobbyManager::QuickMatchingButton() {
     options.maxPlayers = 7;
     options.lobbyListedProperties = {"gametype"};
     const std::string name = "Room_" + std::to_string(engine::Random::Range(1000, 9999));
-    (void)Client().JoinRandomOrCreateRoom(expected, name, options);
+    _quickMatching = Client().JoinRandomOrCreateRoom(expected, name, options);
 }
 
 engine::Routine SK_PhotonLobbyManager::ShowRoomsButton() {
@@ -227,7 +229,10 @@ void SK_PhotonLobbyManager::OnRoomJoined() {
     }
     RefreshPlayerList();
     client.SetAutomaticallySyncScene(true);
-    StartGameButton();
+    // A quick match races at once. Any other room waits in the room panel, where its players see each
+    // other and the master starts the race or kicks a player; a room already racing is followed at once.
+    if (std::exchange(_quickMatching, false)) StartGameButton();
+    else OpenMenu(playerListPanel.Get());
 }
 
 void SK_PhotonLobbyManager::StartGameButton() {
@@ -254,6 +259,7 @@ void SK_PhotonLobbyManager::StartGameButton() {
 }
 
 void SK_PhotonLobbyManager::OnRoomLeft() {
+    _quickMatching = false;
     SetReady(false);
     ClearPlayerListView();
     OpenMenu(selectionPanel.Get());
@@ -264,6 +270,7 @@ void SK_PhotonLobbyManager::OnKickedFromRoom() { Banner("YOU HAVE BEEN KICKED FR
 // ---------------------------------------------------------------- service callbacks with a banner
 
 void SK_PhotonLobbyManager::OnRoomJoinFailed(const net::ServiceError&) {
+    _quickMatching = false;
     Banner("FAILED TO JOIN THE ROOM");
     OpenMenu(selectionPanel.Get());
 }
@@ -273,6 +280,7 @@ void SK_PhotonLobbyManager::OnRandomRoomJoinFailed(const net::ServiceError&) {
 }
 
 void SK_PhotonLobbyManager::OnRoomCreateFailed(const net::ServiceError&) {
+    _quickMatching = false;
     Banner("FAILED TO CREATE A ROOM");
     OpenMenu(selectionPanel.Get());
 }
@@ -281,12 +289,13 @@ void SK_PhotonLobbyManager::OnMasterChanged(const net::Player& newMaster) {
     Banner("MASTER HAS BEEN CHANGED TO " + newMaster.nickName);
     // By identity, not nickname: names repeat.
     if (newMaster.actorNumber == Client().LocalPlayer().actorNumber) Banner("YOU ARE THE MASTER NOW");
-    CheckButtonsInRoom();
+    RefreshPlayerList(); // the kick buttons go with the master
 }
 
 void SK_PhotonLobbyManager::OnDisconnected(net::DisconnectCause cause) {
     if (cause != net::DisconnectCause::ClientRequested) Banner("DISCONNECTED. REASON: " + std::string(net::ToString(cause)));
     _dispatchPending = false;
+    _quickMatching = false;
     ClearRoomList();
     ClearPlayerListView();
     OpenMenu(loginPanel.Get());

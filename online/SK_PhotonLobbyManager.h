@@ -29,7 +29,8 @@ class SK_UI_PlayerListLine;
 // lobby and runs the chosen mode (quick match, the room list, room creation); lists rooms, creates
 // public and private rooms and joins by name; in a room takes over its game type and scene, keeps the
 // player lines with their ready flags and the master's start and kick, and starts the shared level that
-// the other players follow. Connection state and failures go to the message banner. Main thread only.
+// the other players follow: a quick-match room at once, any other room from the room panel's start
+// button. Connection state and failures go to the message banner. Main thread only.
 // The room list and creation are in SK_PhotonLobbyManager_Rooms.cpp, the room panel in
 // SK_PhotonLobbyManager_RoomPanel.cpp.
 class SK_PhotonLobbyManager final : public net::NetworkScript {
@@ -155,6 +156,7 @@ private:
 
     PlayModeType _playModeType = PlayModeType::QuickPlay;
     bool _dispatchPending = false; // the stored mode runs once per login
+    bool _quickMatching = false;   // the room being joined comes from the quick match
     bool _roomShareStarted = false;
     std::vector<int> _toggleListeners;
 };

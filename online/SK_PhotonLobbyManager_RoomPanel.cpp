@@ -43,6 +43,7 @@ void SK_PhotonLobbyManager::UpdatePlayerListView(const std::vector<net::Player>&
         engine::GameObject* object = engine::Engine::Get().Instantiate(kPlayerListLineTemplate, &content->transform());
         if (!object) return;
         object->transform().SetLocalScale({1, 1, 1});
+        object->SetName(player.nickName); // reached by the name it shows
         auto* line = object->GetComponent<SK_UI_PlayerListLine>();
         if (!line) continue;
         line->Register(player.nickName, player.actorNumber, client.IsMasterClient() && !player.isLocal);

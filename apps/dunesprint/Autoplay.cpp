@@ -26,6 +26,7 @@ constexpr Scenario kScenarios[] = {
     {"quickplay", StartQuickplayScenario},
     {"private-host", StartPrivateHostScenario},
     {"private-join", StartPrivateJoinScenario},
+    {"kick", StartKickScenario},
     {"online-drift", StartOnlineDriftScenario},
 };
 
@@ -42,7 +43,7 @@ bool Autoplay::PlaysWithOtherProcesses(std::string_view scenario) {
 }
 
 namespace {
-std::string roomName, roomPassword;
+std::string roomName, roomPassword, playerName;
 bool untilServiceLost = false;
 }
 
@@ -52,6 +53,9 @@ void Autoplay::SetRoom(std::string name, std::string password) {
 }
 const std::string& Autoplay::RoomName() { return roomName; }
 const std::string& Autoplay::RoomPassword() { return roomPassword; }
+
+void Autoplay::SetPlayerName(std::string name) { playerName = std::move(name); }
+std::string Autoplay::PlayerName(std::string_view fallback) { return playerName.empty() ? std::string(fallback) : playerName; }
 
 void Autoplay::SetUntilServiceLost(bool stay) { untilServiceLost = stay; }
 bool Autoplay::UntilServiceLost() { return untilServiceLost; }

@@ -39,6 +39,9 @@ public:
     static void SetRoom(std::string name, std::string password);
     static const std::string& RoomName();
     static const std::string& RoomPassword();
+    // The name a room scenario types on the welcome screen (--name); `fallback` when none was given.
+    static void SetPlayerName(std::string name);
+    static std::string PlayerName(std::string_view fallback);
     // The online scenarios stay in their room until the service is lost (--until-service-lost).
     static void SetUntilServiceLost(bool stay);
     static bool UntilServiceLost();

@@ -90,6 +90,7 @@ std::shared_ptr<AutoplayReport> StartInviteListenScenario(engine::GameObject& ho
 std::shared_ptr<AutoplayReport> StartQuickplayScenario(engine::GameObject& host, std::function<void(const std::string&)> print);
 std::shared_ptr<AutoplayReport> StartPrivateHostScenario(engine::GameObject& host, std::function<void(const std::string&)> print);
 std::shared_ptr<AutoplayReport> StartPrivateJoinScenario(engine::GameObject& host, std::function<void(const std::string&)> print);
+std::shared_ptr<AutoplayReport> StartKickScenario(engine::GameObject& host, std::function<void(const std::string&)> print);
 std::shared_ptr<AutoplayReport> StartOnlineDriftScenario(engine::GameObject& host, std::function<void(const std::string&)> print);
 
 } // namespace app

@@ -194,6 +194,14 @@ engine::Routine InvitePlayer::Host() {
     co_await Wait([] { return Game().InRoom(); }, "the private room", kOthersSeconds);
     report->joined = Game().InRoom();
     Say(fmt::format("room \"{}\" made, private", kRoomName));
+    // A made room waits in the room panel until its master starts the race.
+    const std::string start = MenuPath("OnlineMenu/Lobby/PlayerListPanel/StartGameButton");
+    auto panel = [start] { return Showing(start); };
+    co_await Wait(panel, "the room panel", kOthersSeconds);
+    if (!Click(start)) {
+        GiveUp("could not start the race from the room panel");
+        co_return;
+    }
     co_await Wait([] { return InGameplayScene() && Showing(kDetailsButton); }, "the race", kOthersSeconds);
     // The room details dialog's invite goes to the share sheet; a player would paste the link from there.
     if (!Click(kDetailsButton) || !Click(kInviteButton)) {

@@ -1,10 +1,9 @@
-// Scenario "private-join --room NAME --password P": through the play-mode screen it opens the room list,
-// picks the room of that name, types the password into the dialog and joins. Refused, it reports the
-// banner it saw ("refused"); let in, it follows the master's race and reads the room.
-#include "apps/dunesprint/AutoplayRoomReport.h"
-#include "online/SK_PhotonLobbyManager.h"
+// Scenario "private-join --room NAME --password P [--name N]": through the play-mode screen it opens the
+// room list, picks the room of that name, types the password into the dialog and joins. Refused, it
+// reports the banner it saw ("refused"); let in, it waits in the room panel and follows the master's race
+// and reads the room, or, kicked by the master, reports the banner and the lobby it lands in.
+#include "apps/dunesprint/AutoplayRoomMenu.h"
 #include "platform/engine/Engine.h"
-#include "platform/engine/Time.h"
 #include "platform/net/Network.h"
 
 #include <string>
@@ -14,31 +13,17 @@ namespace {
 
 constexpr float kRoomLimitSeconds = 600.0f; // game time: the host starts when it starts
 
-class PrivateJoin final : public RoomPlayer {
+class PrivateJoin final : public RoomMenuPlayer {
 protected:
     engine::Routine Play() override;
 };
 
 engine::Routine PrivateJoin::Play() {
-    co_await WaitForMainMenuSignedIn();
-    if (!PassWelcomeScreen("Joiner") || !ClickMenu("MainMenu/PlayButton") || !ClickMenu("PlayModeMenu/OnlineButton")) {
-        GiveUp("could not choose the room list through the menu");
-        co_return;
-    }
-    // The screen's buttons answer from the frame after it shows, as a player's next click does.
-    const long shown = engine::Time::frameCount();
-    auto nextFrame = [shown] { return engine::Time::frameCount() > shown; };
-    co_await Wait(nextFrame, "the play-mode screen");
-    if (!ClickMenu("OnlineMenu/PlayMode/JoinRoomButton") || !ClickMenu("OnlineMenu/PlayMode/ContinueButton")) {
-        GiveUp("could not choose the mode");
-        co_return;
-    }
-    const std::string line = "OnlineMenu/Lobby/RoomListPanel/List/Content/" + Autoplay::RoomName();
-    auto listed = [this, line] { return Showing(MenuPath(line)); };
+    co_await ChooseOnlineMode(Autoplay::PlayerName("Joiner"), "JoinRoomButton");
+    if (GaveUp()) co_return;
+    auto listed = [] { return Showing(MenuPath(RoomListLine(Autoplay::RoomName()))); };
     co_await Wait(listed, "the room in the list", kRoomLimitSeconds);
-    if (!ClickMenu(line + "/JoinButton") ||
-        !Type(MenuPath("OnlineMenu/Lobby/PasswordDialog/Password"), Autoplay::RoomPassword()) ||
-        !ClickMenu("OnlineMenu/Lobby/PasswordDialog/JoinButton")) {
+    if (!JoinListedRoom(Autoplay::RoomName(), Autoplay::RoomPassword())) {
         GiveUp("could not ask to join the room");
         co_return;
     }
@@ -51,8 +36,19 @@ engine::Routine PrivateJoin::Play() {
         engine::Engine::Get().RequestQuit();
         co_return;
     }
-    Say("in room " + client.CurrentRoom()->name);
-    co_await Wait(InGameplayScene, "the race the master starts");
+    Say("in room " + client.CurrentRoom()->name + ", the room panel shows " + RoomPanelText());
+    auto raceOrKick = [&client] { return InGameplayScene() || (!client.InRoom() && BannerText() == kKickedBanner); };
+    co_await Wait(raceOrKick, "the race the master starts", kRoomLimitSeconds);
+    if (!client.InRoom()) {
+        report->seen.kicked = true;
+        report->seen.banner = BannerText();
+        auto lobby = [] { return Showing(MenuPath(std::string(kLobby) + "SelectionPanel")); };
+        co_await Wait(lobby, "the lobby after the kick");
+        report->Capture();
+        Say("kicked: " + report->seen.banner + ", back in the lobby in " + report->seen.scene);
+        engine::Engine::Get().RequestQuit();
+        co_return;
+    }
     report->Capture();
     SayRoomSeen();
     co_await Wait(EveryPlayerHasSeenTheRoom, "every player to read the room", kRoomLimitSeconds);

@@ -16,7 +16,8 @@ struct json::Fields<app::RoomSummary> {
     using S = app::RoomSummary;
     static constexpr auto value = fields(field("room", &S::room), field("players", &S::players),
                                          field("master", &S::master), field("scene", &S::scene),
-                                         field("refused", &S::refused), field("kicked", &S::kicked), field("lost", &S::lost),
+                                         field("refused", &S::refused), field("kicked", &S::kicked), field("banner", &S::banner),
+                                         field("lost", &S::lost),
                                          field("afterLoss", &S::afterLoss),
                                          field("problems", &S::problems));
 };

@@ -16,6 +16,7 @@ struct RoomSummary {
     std::string scene;
     std::string refused;
     bool kicked = false;
+    std::string banner; // the banner seen when the player was put out of its room
     std::string lost; // the banner seen back in the menu after the service went away
     std::string afterLoss; // what the player then reached through the menu
     std::vector<std::string> problems;
@@ -30,6 +31,7 @@ struct RoomReport final : AutoplayReport {
 
 // The banner's text now; empty when none shows.
 std::string BannerText();
+inline constexpr const char* kKickedBanner = "YOU HAVE BEEN KICKED FROM THE ROOM!";
 // Every player of the room has said it has read the room (or this one is out of it): nobody leaves first.
 bool EveryPlayerHasSeenTheRoom();
 void SayRoomSeen();

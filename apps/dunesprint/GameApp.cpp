@@ -138,6 +138,7 @@ int GameApp::Run() {
     std::shared_ptr<const AutoplayReport> autoplay;
     if (!_options.autoplay.empty()) {
         Autoplay::SetRoom(_options.room, _options.password);
+        Autoplay::SetPlayerName(_options.playerName);
         Autoplay::SetUntilServiceLost(_options.untilServiceLost);
         autoplay = Autoplay::Start(_options.autoplay, [](const std::string& line) {
             std::fputs((line + "\n").c_str(), stdout);

@@ -22,6 +22,7 @@ struct GameOptions {
     std::string voiceInputPath;          // a WAV file as the microphone; empty: a tone
     std::string multiplayer = "127.0.0.1:5056"; // the room service, HOST:PORT
     std::string room, password;          // with autoplay: the room a scenario makes or joins
+    std::string playerName;              // with autoplay: the name a room scenario gives
     bool untilServiceLost = false;       // with autoplay: stay in that room until the service is lost
 };
 

@@ -3,6 +3,7 @@
 #include "core/SK_API.h"
 #include "core/SK_UIInformer.h"
 #include "game/GameScenes.h"
+#include "game/MainMenuScene.h"
 #include "online/ClientInviteLobby.h"
 #include "online/SK_PhotonLobbyManager.h"
 #include "online/SK_UI_PlayerListLine.h"
@@ -336,7 +337,10 @@ TEST_F(LobbyTest, OnlyTheMastersKickRemovesAPlayerWhoLandsInTheSelectionWithTheB
     Step(10);
     ASSERT_TRUE(Me().InRoom());
     const int me = Me().LocalPlayer().actorNumber;
-    // One line per player; a player who is not the master has no kick button.
+    // A room joined by hand waits in the room panel: one line per player; a player who is not the master
+    // has no kick button and no start button.
+    EXPECT_TRUE(Shown("PlayerListPanel"));
+    EXPECT_FALSE(Shown("PlayerListPanel/StartGameButton"));
     EXPECT_EQ(Lobby().playerListEntries.size(), 3u);
     for (const auto& [actor, line] : Lobby().playerListEntries) EXPECT_FALSE(line->kickButton->activeSelf());
     EXPECT_FALSE(other.KickPlayer(me));
@@ -345,6 +349,72 @@ TEST_F(LobbyTest, OnlyTheMastersKickRemovesAPlayerWhoLandsInTheSelectionWithTheB
     EXPECT_FALSE(Me().InRoom());
     EXPECT_TRUE(banners.contains("YOU HAVE BEEN KICKED FROM THE ROOM!"));
     EXPECT_TRUE(Shown("SelectionPanel"));
+}
+
+// A room made through the create panel waits in the room panel: the master sees every player come in,
+// kicks one with the kick button on its line and the panel's confirm, and starts the race with the start
+// button; a quick match races at once (above).
+TEST_F(LobbyTest, AMadeRoomWaitsInTheRoomPanelWhereTheMasterKicksAndStartsTheRace) {
+    LoadMenu("Rana");
+    Choose("CreateRoomButton");
+    Step(30);
+    Click(std::string("OnlineMenu/Lobby/SceneSelectionPanel/Levels/") + game::MainMenuScene::kDesertPlaza);
+    ASSERT_TRUE(ui::UiDriver::Type(kLobby + "CreateRoomPanel/RoomName", "Mine"));
+    Click("OnlineMenu/Lobby/CreateRoomPanel/CreateButton");
+    Step(10);
+    ASSERT_TRUE(Me().InRoom());
+    ASSERT_TRUE(Shown("PlayerListPanel"));
+    EXPECT_TRUE(Shown("PlayerListPanel/StartGameButton"));
+    EXPECT_EQ(engine->GetActiveScene().buildIndex(), game::MainMenuIndex);
+    net::ServiceClient& ann = Peer("Ann");
+    ASSERT_TRUE(ann.JoinRoom("Mine"));
+    Step(5);
+    net::ServiceClient& ben = Peer("Ben");
+    ASSERT_TRUE(ben.JoinRoom("Mine"));
+    Step(10);
+    const std::string players = "PlayerListPanel/Players/";
+    for (const char* name : {"Rana", "Ann", "Ben"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(ui::UiDriver::TextOf(kLobby + players + name + "/Name"), name);
+        EXPECT_EQ(ui::UiDriver::TextOf(kLobby + players + name + "/Ready"), "Not Ready");
+        EXPECT_EQ(Shown(players + name + "/KickButton"), std::string(name) != "Rana");
+    }
+    Click("OnlineMenu/Lobby/" + players + "Ben/KickButton");
+    EXPECT_EQ(ui::UiDriver::TextOf(kLobby + "KickPlayerPanel/Text"), "Kick Player Ben?");
+    Click("OnlineMenu/Lobby/KickPlayerPanel/ConfirmButton");
+    Step(10);
+    EXPECT_FALSE(Shown("KickPlayerPanel"));
+    EXPECT_FALSE(ben.InRoom());
+    EXPECT_TRUE(ann.InRoom());
+    EXPECT_FALSE(Shown(players + "Ben"));
+    EXPECT_EQ(Lobby().playerListEntries.size(), 2u);
+    EXPECT_EQ(engine->GetActiveScene().buildIndex(), game::MainMenuIndex);
+    Click("OnlineMenu/Lobby/PlayerListPanel/StartGameButton");
+    Step(5);
+    EXPECT_EQ(engine->GetActiveScene().buildIndex(), game::GameplaySceneIndex);
+}
+
+TEST_F(LobbyTest, ThePlayerWhoBecomesTheMasterInTheRoomPanelGetsTheStartAndKickButtons) {
+    net::ServiceClient& host = Peer("Host");
+    net::ServiceClient& other = Peer("Other");
+    ASSERT_TRUE(host.CreateRoom("Alpha", RoomServiceFixture::QuickMatchOptions()));
+    Step(5);
+    LoadMenu("Rana");
+    Choose("CreateRoomButton");
+    Step(30);
+    Lobby().JoinToRoom("Alpha");
+    Step(10);
+    ASSERT_TRUE(other.JoinRoom("Alpha"));
+    Step(10);
+    ASSERT_TRUE(Shown("PlayerListPanel"));
+    EXPECT_FALSE(Shown("PlayerListPanel/Players/Other/KickButton"));
+    ASSERT_TRUE(host.LeaveRoom(false));
+    Step(10);
+    ASSERT_TRUE(Me().IsMasterClient());
+    EXPECT_TRUE(banners.contains("YOU ARE THE MASTER NOW"));
+    EXPECT_TRUE(Shown("PlayerListPanel/StartGameButton"));
+    EXPECT_TRUE(Shown("PlayerListPanel/Players/Other/KickButton"));
+    EXPECT_FALSE(Shown("PlayerListPanel/Players/Rana/KickButton"));
 }
 
 TEST_F(LobbyTest, TheMastersStartButtonStandsInFreeRideAndTheReadyFlagTravels) {

@@ -1,5 +1,6 @@
 // Game processes against a started dunesprint-server, played through the menu's buttons: three choose quick
-// play and race in one room; a private room refuses a wrong password and admits the right one.
+// play and race in one room; a private room refuses a wrong password and admits the right one; a room's
+// master kicks the last player to come in from the room panel; a lost service leaves a usable menu.
 #include "tests/apps/dunesprint-server/ServerProcess.h"
 
 #include <gtest/gtest.h>
@@ -126,6 +127,48 @@ bool Printed(const std::filesystem::path& file, const std::string& text) {
     while (std::getline(in, line))
         if (line.find(text) != std::string::npos) return true;
     return false;
+}
+
+TEST(KickRunTest, TheMasterKicksTheLastPlayerToComeInWhoLandsInTheLobbyWithTheBanner) {
+    apptest::ServerProcess server(DUNESPRINT_SERVER_EXE);
+    ASSERT_NE(server.port(), 0);
+    const auto dir = std::filesystem::temp_directory_path() / ("kick-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    auto game = [&](const std::string& who, const std::string& scenario) {
+        return StartGame({"--headless", "--prefs", (dir / (who + ".sqlite")).string(), "--web-service",
+                          "http://127.0.0.1:9", "--multiplayer", "127.0.0.1:" + std::to_string(server.port()),
+                          "--autoplay", scenario, "--room", "Kasbah", "--password", "dune42", "--name", who,
+                          "--summary"},
+                         dir / (who + ".txt"));
+    };
+    const pid_t host = game("Host", "kick");
+    ASSERT_TRUE(server.WaitForLine("room \"Kasbah\" created"));
+    const pid_t early = game("Early", "private-join");
+    ASSERT_TRUE(server.WaitForLine("(Early) joined room \"Kasbah\" as player 2"));
+    const pid_t late = game("Late", "private-join");
+    EXPECT_EQ(WaitExit(late), 0);
+    EXPECT_EQ(WaitExit(early), 0);
+    EXPECT_EQ(WaitExit(host), 0);
+
+    const std::string kicked = LastLine(dir / "Late.txt");
+    SCOPED_TRACE(kicked);
+    EXPECT_NE(kicked.find("\"kicked\":true"), std::string::npos);
+    EXPECT_NE(kicked.find("\"banner\":\"YOU HAVE BEEN KICKED FROM THE ROOM!\""), std::string::npos);
+    EXPECT_NE(kicked.find("\"room\":\"\""), std::string::npos);
+    EXPECT_NE(kicked.find("MainMenu.scene\""), std::string::npos);
+    const std::string stayed = LastLine(dir / "Early.txt");
+    EXPECT_NE(stayed.find("\"kicked\":false"), std::string::npos) << stayed;
+    EXPECT_NE(stayed.find("\"players\":[\"Early\",\"Host\"]"), std::string::npos) << stayed;
+    EXPECT_NE(stayed.find("\"scene\":\"GameScene\""), std::string::npos) << stayed;
+    const std::string master = LastLine(dir / "Host.txt");
+    EXPECT_NE(master.find("\"players\":[\"Early\",\"Host\"]"), std::string::npos) << master;
+    EXPECT_NE(master.find("\"master\":true"), std::string::npos) << master;
+    // What the master saw on the way: three lines, the kick panel's question, two lines.
+    EXPECT_TRUE(Printed(dir / "Host.txt", "the room panel shows Host, Early, Late"));
+    EXPECT_TRUE(Printed(dir / "Host.txt", "the kick panel asks: Kick Player Late?"));
+    EXPECT_TRUE(Printed(dir / "Host.txt", "kicked Late, the room panel shows Host, Early"));
+    EXPECT_TRUE(server.WaitForLine("(Late) left room \"Kasbah\" (kicked)"));
+    std::filesystem::remove_all(dir);
 }
 
 TEST(ServiceLossRunTest, BothPlayersOfARoomReturnToTheMenuWithTheBannerAndRaceOfflineFromItWhenTheServiceDies) {
