@@ -78,14 +78,19 @@ json::Value PoseJson(const Pose& p) {
 }
 
 // What shows of a car's customization: its paint and the parts on it.
-json::Value LooksOf(const SK_PlayerManager& car, json::Value& loadout) {
-    loadout = json::Value::object();
+struct Looks {
     json::Value paint = json::Value::object();
+    json::Value loadout = json::Value::object();
+};
+
+Looks LooksOf(const SK_PlayerManager& car) {
+    Looks looks;
+    json::Value& loadout = looks.loadout;
     auto* customizer = car.gameObject().GetComponentInChildren<VHX_Customizer>(true);
-    if (!customizer) return paint;
+    if (!customizer) return looks;
     if (const carkit::PaintManager* m = customizer->PaintManager()) {
         const engine::Color c = m->color();
-        paint = {{"r", c.r}, {"g", c.g}, {"b", c.b}, {"a", c.a}};
+        looks.paint = {{"r", c.r}, {"g", c.g}, {"b", c.b}, {"a", c.a}};
     }
     if (const carkit::WheelManager* m = customizer->WheelManager()) loadout["wheel"] = m->index();
     if (const carkit::SpoilerManager* m = customizer->SpoilerManager()) loadout["spoiler"] = m->index();
@@ -96,7 +101,7 @@ json::Value LooksOf(const SK_PlayerManager& car, json::Value& loadout) {
         for (int p = 0; p < carkit::DecalManager::kPositions; ++p) decals.push_back(m->index(static_cast<carkit::DecalPosition>(p)));
         loadout["decals"] = decals;
     }
-    return paint;
+    return looks;
 }
 
 struct SeenPlayer {
@@ -107,7 +112,7 @@ struct SeenPlayer {
     bool seated = false;       // its character sits in its car now
     std::string character;     // the character model seen with its car
     std::string onFootCharacter; // the character model seen walking; empty when never seen on foot
-    json::Value paint, loadout;
+    Looks looks;
 };
 
 // A player whose car was seen and then went without the room ending: when (wall clock, ms since the
@@ -125,7 +130,7 @@ struct OnlineDriftReport final : AutoplayReport {
     bool master = false;
     double walkedMetres = 0;  // on foot, by this player
     std::string character;
-    json::Value paint, loadout;
+    Looks looks;
     std::vector<SeenPlayer> peers;
     std::map<std::string, double> onFootSeen;
     std::map<std::string, std::string> onFootCharacters;
@@ -139,8 +144,8 @@ struct OnlineDriftReport final : AutoplayReport {
         out["driftPoints"] = driftPoints;
         out["walkedMetres"] = walkedMetres;
         out["character"] = character;
-        out["paint"] = paint;
-        out["loadout"] = loadout;
+        out["paint"] = looks.paint;
+        out["loadout"] = looks.loadout;
         json::Value seen = json::Value::array();
         for (const SeenPlayer& p : peers) {
             json::Value one = json::Value::object();
@@ -151,8 +156,8 @@ struct OnlineDriftReport final : AutoplayReport {
             one["seated"] = p.seated;
             one["character"] = p.character;
             if (!p.onFootCharacter.empty()) one["onFootCharacter"] = p.onFootCharacter;
-            one["paint"] = p.paint;
-            one["loadout"] = p.loadout;
+            one["paint"] = p.looks.paint;
+            one["loadout"] = p.looks.loadout;
             seen.push_back(one);
         }
         out["peers"] = seen;
@@ -281,7 +286,7 @@ void OnlineDriftPlayer::Record() {
     const SK_PlayerManager& mine = *manager->currentPlayerCar;
     report->pose = PoseOf(mine.transform());
     report->driftPoints = mine.totalDriftPoints;
-    report->paint = LooksOf(mine, report->loadout);
+    report->looks = LooksOf(mine);
     if (const engine::Component* character = manager->currentPlayerCharacter.Get())
         report->character = character->gameObject().name();
     report->peers.clear();
@@ -297,7 +302,7 @@ void OnlineDriftPlayer::Record() {
         const character::ThirdPersonController* walker = CharacterOf(*scorer);
         seen.seated = walker && walker->transform().parent() != nullptr;
         if (walker) seen.character = walker->gameObject().name();
-        seen.paint = LooksOf(*scorer, seen.loadout);
+        seen.looks = LooksOf(*scorer);
         report->peers.push_back(seen);
     }
 }

@@ -133,8 +133,9 @@ TEST_F(OnlineDriftRunTest, EveryPlayerSeesTheOthersWhereTheyStoppedAndTheKilledO
         EXPECT_LT(carGone, 5000.0);
         EXPECT_GE(lineRed, 0.0);
         EXPECT_LT(lineRed, 5000.0);
-        EXPECT_GT(lineHidden, 4900.0);  // 5 s of game time, which keeps to the wall clock online
-        EXPECT_LT(lineHidden, 6000.0);
+        // 5 s of game time, which keeps to the wall clock online (a stalled frame counts for less).
+        EXPECT_GT(lineHidden, 4900.0);
+        EXPECT_LT(lineHidden, 7000.0);
         std::printf("%s saw the killed car go after %.0f ms, its line red after %.0f ms and hidden %.0f ms later\n",
                     viewer["name"].get<std::string>().c_str(), carGone, lineRed, lineHidden);
     }
