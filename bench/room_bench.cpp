@@ -92,8 +92,7 @@ double WallSeconds() {
 }
 
 bool IsStateIn(const std::vector<std::uint8_t>& bytes) {
-    return bytes.size() >= 2 && bytes[0] == static_cast<std::uint8_t>(ValueType::Byte) &&
-           bytes[1] == static_cast<std::uint8_t>(Op::StateIn);
+    return !bytes.empty() && bytes[0] == static_cast<std::uint8_t>(Op::StateIn);
 }
 
 // One load-generator player: a client of its own (socket and connection) that greets, gets into its

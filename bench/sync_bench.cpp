@@ -1,7 +1,8 @@
 // A player car's state message on the wire against the raw size of its values, and the bytes a player
-// sends a second at 50 ticks (goal: under 1.2 times the raw values); and one frame of the gameplay
-// scene on a client in a room over the loopback transport whose six other players' cars arrive as
-// states through the room service (goal: under the gameplay frame goal of 0.5 ms).
+// sends and receives a second at 50 ticks (goal: under 1.2 times the raw values); what writing, checking
+// and reading that message costs; and one frame of the gameplay scene on a client in a room over the
+// loopback transport whose six other players' cars arrive as states through the room service (goal:
+// under the gameplay frame goal of 0.5 ms).
 #include "core/SK_GameplayManager.h"
 #include "game/GameScenes.h"
 #include "online/VHX_PhotonSync.h"
@@ -14,6 +15,8 @@
 #include "platform/net/Network.h"
 #include "platform/net/NetworkView.h"
 #include "platform/net/ServiceClient.h"
+#include "platform/net/ValueCodec.h"
+#include "platform/net/ValueList.h"
 #include "platform/net/Wire.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/prefs/MemoryPreferenceStore.h"
@@ -107,45 +110,117 @@ struct Room {
             engine->RunFrame(kFrameSeconds);
         }
     }
-    // The owner's state message of a car, as its client sends it.
+    // A car's state message as its owner's client sends it.
     static std::vector<std::uint8_t> StateMessage(int viewId, const std::vector<net::Value>& values) {
-        net::WireWriter out(net::Op::State);
-        out.AddInt(viewId);
-        for (const auto& v : values) out.Add(v);
-        return out.Bytes();
+        return net::StateMessageBytes(viewId, net::StateStream::ForReading(values));
+    }
+    // The view of this client's own car in the room; null when the car could not be made.
+    net::NetworkView* OwnCarView() {
+        engine::GameObject* car = client->Instantiate("Player Cars/Sandviper", {0, 0.5f, 0}, engine::Quaternion::identity());
+        if (!car) return nullptr;
+        Settle();
+        return car->GetComponent<net::NetworkView>();
     }
 };
 
+net::StateStream WriteState(const net::NetworkView& view) {
+    net::StateStream stream = net::StateStream::ForWriting();
+    view.SerializeState(stream, {});
+    return stream;
+}
+
+// The message as the service relays it to the others: stamped with the sender.
+std::vector<std::uint8_t> Relayed(int sender, const std::vector<std::uint8_t>& message) {
+    std::vector<std::uint8_t> out{static_cast<std::uint8_t>(net::Op::StateIn)};
+    net::ValueCodec::PutVarint(static_cast<std::uint32_t>(sender), out);
+    out.insert(out.end(), message.begin() + 1, message.end());
+    return out;
+}
+
+// Sizes, and the owner's cost to write its car's stream and build the message, per tick.
 void BM_CarStateMessage(benchmark::State& state) {
     Room room;
-    engine::GameObject* car =
-        room.client->Instantiate("Player Cars/Sandviper", {0, 0.5f, 0}, engine::Quaternion::identity());
-    if (!car) {
-        state.SkipWithError("no car");
-        return;
-    }
-    room.Settle();
-    auto* view = car->GetComponent<net::NetworkView>();
-    std::size_t wire = 0, raw = 0, syncWire = 0, syncRaw = 0;
+    const net::NetworkView* view = room.OwnCarView();
+    if (!view) return state.SkipWithError("no car");
+    std::vector<std::uint8_t> message;
     for (auto _ : state) {
-        net::StateStream stream = net::StateStream::ForWriting();
-        view->SerializeState(stream, {});
-        const auto message = Room::StateMessage(view->viewId(), stream.Values());
+        message = net::StateMessageBytes(view->viewId(), WriteState(*view));
         benchmark::DoNotOptimize(message.data());
-        wire = message.size();
-        raw = RawBytes(stream.Values());
-        const std::vector<net::Value> sync(stream.Values().begin(),
-                                           stream.Values().begin() + VHX_PhotonSync::kSegmentValues);
-        syncWire = Room::StateMessage(view->viewId(), sync).size();
-        syncRaw = RawBytes(sync);
     }
+    const std::size_t wire = message.size();
+    const net::StateStream stream = WriteState(*view);
+    const std::vector<net::Value> values = stream.Values();
+    const std::vector<net::Value> sync(values.begin(), values.begin() + VHX_PhotonSync::kSegmentValues);
+    const std::size_t raw = RawBytes(values);
+    const std::size_t list = stream.ByteCount();
+    const std::size_t types = 1 + (values.size() + 1) / 2; // the count (one byte below 128) and the half-byte types
+    const std::size_t relayed = Relayed(room.client->LocalPlayer().actorNumber, message).size();
+    state.counters["values"] = static_cast<double>(values.size());
     state.counters["wireBytes"] = static_cast<double>(wire);
     state.counters["rawBytes"] = static_cast<double>(raw);
+    state.counters["typeBytes"] = static_cast<double>(types);
+    state.counters["envelopeBytes"] = static_cast<double>(wire - list);
+    state.counters["relayedBytes"] = static_cast<double>(relayed);
     state.counters["wireOverRaw"] = static_cast<double>(wire) / static_cast<double>(raw);
-    state.counters["syncWireOverRaw"] = static_cast<double>(syncWire) / static_cast<double>(syncRaw);
-    state.counters["bytesPerSecondAt50Hz"] = static_cast<double>(wire) * 50.0;
+    state.counters["syncWireOverRaw"] = static_cast<double>(Room::StateMessage(view->viewId(), sync).size()) /
+                                        static_cast<double>(RawBytes(sync));
+    // What one player sends, and what it receives from six others, a second.
+    state.counters["sentBytesPerSecondAt50Hz"] = static_cast<double>(wire) * 50.0;
+    state.counters["receivedBytesPerSecondAt50Hz"] = static_cast<double>(relayed) * 50.0 * kRemoteCars;
 }
 BENCHMARK(BM_CarStateMessage)->Unit(benchmark::kMicrosecond);
+
+// The service's part of one state: its ids read, its values checked without building them, the
+// sender stamped.
+void BM_CarStateCheckAndStamp(benchmark::State& state) {
+    Room room;
+    const net::NetworkView* view = room.OwnCarView();
+    if (!view) return state.SkipWithError("no car");
+    const auto message = net::StateMessageBytes(view->viewId(), WriteState(*view));
+    for (auto _ : state) {
+        const auto header = net::ReadStateHeader(message);
+        const auto count = net::ValueList::Check(std::span(message).subspan(header->valuesAt));
+        benchmark::DoNotOptimize(count.ok());
+        const auto out = Relayed(2, message);
+        benchmark::DoNotOptimize(out.data());
+    }
+}
+BENCHMARK(BM_CarStateCheckAndStamp)->Unit(benchmark::kMicrosecond);
+
+// A receiver's decode of one relayed state: the values checked and every one read by its type, as
+// the car's three segments read them (without their range checks).
+void BM_CarStateDecode(benchmark::State& state) {
+    Room room;
+    const net::NetworkView* view = room.OwnCarView();
+    if (!view) return state.SkipWithError("no car");
+    const net::StateStream written = WriteState(*view);
+    const auto message = Relayed(2, net::StateMessageBytes(view->viewId(), written));
+    std::vector<net::ValueType> types;
+    for (const auto& v : written.Values()) types.push_back(net::TypeOf(v));
+    for (auto _ : state) {
+        const auto header = net::ReadStateHeader(message);
+        auto parsed = net::StateStream::FromBytes(std::span(message).subspan(header->valuesAt));
+        net::StateStream& stream = parsed.value();
+        for (net::ValueType type : types) {
+            switch (type) {
+            case net::ValueType::Bool: benchmark::DoNotOptimize(stream.ReceiveNext<bool>()); break;
+            case net::ValueType::Int: benchmark::DoNotOptimize(stream.ReceiveNext<std::int32_t>()); break;
+            case net::ValueType::Float: benchmark::DoNotOptimize(stream.ReceiveNext<float>()); break;
+            case net::ValueType::Null:
+            case net::ValueType::String:
+                benchmark::DoNotOptimize(stream.ReceiveNext<std::optional<std::string>>());
+                break;
+            case net::ValueType::Vector3: benchmark::DoNotOptimize(stream.ReceiveNext<engine::Vector3>()); break;
+            case net::ValueType::Quaternion:
+                benchmark::DoNotOptimize(stream.ReceiveNext<engine::Quaternion>());
+                break;
+            default: benchmark::DoNotOptimize(stream.ReceiveNext<engine::Color>()); break;
+            }
+        }
+        if (stream.HasError()) return state.SkipWithError(stream.Error().c_str());
+    }
+}
+BENCHMARK(BM_CarStateDecode)->Unit(benchmark::kMicrosecond);
 
 void BM_ClientFrameWithSixRemoteCars(benchmark::State& state) {
     Room room;
@@ -174,9 +249,7 @@ void BM_ClientFrameWithSixRemoteCars(benchmark::State& state) {
             state.SkipWithError("a remote car was not made");
             return;
         }
-    net::StateStream sample = net::StateStream::ForWriting();
-    mine->GetComponent<net::NetworkView>()->SerializeState(sample, {});
-    std::vector<net::Value> values = sample.Values();
+    std::vector<net::Value> values = WriteState(*mine->GetComponent<net::NetworkView>()).Values();
 
     float t = 0.0f;
     for (auto _ : state) {

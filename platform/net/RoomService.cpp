@@ -49,8 +49,7 @@ void RoomService::OnReceived(PeerId peer, Channel channel, std::span<const std::
     if (it == _peers.end()) return;
     ++_stats.messagesIn;
     // States are most of the traffic: relayed without being decoded or built again.
-    if (channel == Channel::Unreliable && bytes.size() >= 2 && bytes[0] == static_cast<std::uint8_t>(ValueType::Byte) &&
-        bytes[1] == static_cast<std::uint8_t>(Op::State))
+    if (channel == Channel::Unreliable && !bytes.empty() && bytes[0] == static_cast<std::uint8_t>(Op::State))
         return RelayStateBytes(peer, it->second, bytes);
     auto parsed = WireReader::Parse(bytes);
     if (!parsed) return Malformed(peer, parsed.error());
@@ -472,13 +471,10 @@ void RoomService::RemoteCall(PeerId peer, PeerData& data, WireReader& in) {
 
 void RoomService::RelayStateBytes(PeerId peer, PeerData& data, std::span<const std::uint8_t> bytes) {
     if (bytes.size() > WireLimits::kMaxMessageBytes) return Malformed(peer, "message too large");
-    constexpr std::size_t kViewIdAt = 2; // after the op
-    std::size_t offset = kViewIdAt;
-    auto viewValue = ValueCodec::Decode(bytes, offset);
-    const auto* viewId = viewValue ? std::get_if<std::int32_t>(&viewValue.value()) : nullptr;
-    if (!viewId) return Malformed(peer, "bad state");
+    const auto header = ReadStateHeader(bytes);
+    if (!header) return Malformed(peer, "bad state");
     RoomData* room = RoomOf(data);
-    if (!room || !OwnsView(*room, data.actor, *viewId)) {
+    if (!room || !OwnsView(*room, data.actor, header->viewId)) {
         ++_stats.refusedRequests; // a state from someone else's view, or outside a room: dropped quietly
         return;
     }
@@ -486,9 +482,9 @@ void RoomService::RelayStateBytes(PeerId peer, PeerData& data, std::span<const s
     // The values are the view's own business: every receiver reads them as strictly as anything else
     // from the service, and drops and counts a state it cannot read.
     _relay.clear();
-    ValueCodec::Encode(Value(std::in_place_type<std::uint8_t>, static_cast<std::uint8_t>(Op::StateIn)), _relay);
-    ValueCodec::Encode(Value(std::in_place_type<std::int32_t>, data.actor), _relay);
-    _relay.insert(_relay.end(), bytes.begin() + static_cast<std::ptrdiff_t>(kViewIdAt), bytes.end());
+    _relay.push_back(static_cast<std::uint8_t>(Op::StateIn));
+    ValueCodec::PutVarint(static_cast<std::uint32_t>(data.actor), _relay);
+    _relay.insert(_relay.end(), bytes.begin() + 1, bytes.end());
     ++_stats.statesRelayed;
     BroadcastBytes(*room, _relay, peer, Channel::Unreliable);
 }

@@ -386,10 +386,7 @@ void ServiceClient::SendStates() {
             continue;
         StateStream stream = StateStream::ForWriting();
         view->SerializeState(stream, MessageInfo{_local.actorNumber, now, view->viewId()});
-        WireWriter out(Op::State);
-        out.AddInt(view->viewId());
-        for (const auto& v : stream.Values()) out.Add(v);
-        Send(out, Channel::Unreliable);
+        _transport->Send(Channel::Unreliable, StateMessageBytes(view->viewId(), stream));
     }
 }
 
@@ -410,13 +407,21 @@ void ServiceClient::Service() {
             if (_state != ClientState::Disconnected) OnTransportDisconnected(event.timedOut);
             break;
         case ClientTransport::Event::Kind::Received: {
+            if (IsStateIn(event.bytes)) {
+                if (_paused || LevelLoading() || !_held.empty()) {
+                    if (_held.size() < 10000) _held.push_back(std::move(event.bytes));
+                } else {
+                    DeliverState(event.bytes);
+                }
+                break;
+            }
             auto parsed = WireReader::Parse(event.bytes);
             if (!parsed) {
                 DropMalformed(parsed.error());
                 break;
             }
             const Op op = parsed->op();
-            const bool roomEvent = op == Op::RemoteCallIn || op == Op::StateIn;
+            const bool roomEvent = op == Op::RemoteCallIn;
             if (roomEvent && (_paused || LevelLoading() || !_held.empty())) {
                 if (_held.size() < 10000) _held.push_back(std::move(event.bytes));
                 break;
@@ -432,6 +437,10 @@ void ServiceClient::Service() {
     while (!_held.empty() && !_paused && !LevelLoading()) {
         auto bytes = std::move(_held.front());
         _held.pop_front();
+        if (IsStateIn(bytes)) {
+            DeliverState(bytes);
+            continue;
+        }
         auto parsed = WireReader::Parse(bytes);
         if (parsed) Handle(parsed.value());
     }
@@ -600,6 +609,22 @@ void ServiceClient::Handle(WireReader& in) {
     }
 }
 
+bool ServiceClient::IsStateIn(std::span<const std::uint8_t> bytes) {
+    return !bytes.empty() && bytes[0] == static_cast<std::uint8_t>(Op::StateIn);
+}
+
+void ServiceClient::DeliverState(std::span<const std::uint8_t> bytes) {
+    // Read straight from the bytes: a state is the most frequent message and its values are read once.
+    const auto header = bytes.size() <= WireLimits::kMaxMessageBytes ? ReadStateHeader(bytes) : std::nullopt;
+    if (!header) return DropMalformed("bad state");
+    auto stream = StateStream::FromBytes(bytes.subspan(header->valuesAt));
+    if (!stream) return DropMalformed(stream.error());
+    if (stream->Count() > WireLimits::kMaxStateValues) return DropMalformed("bad state");
+    NetworkView* view = NetworkView::Find(header->viewId);
+    if (!view || view->IsMine()) return;
+    view->SerializeState(stream.value(), MessageInfo{header->senderActor, _clock(), header->viewId});
+}
+
 bool ServiceClient::HandleRoomEvent(WireReader& in) {
     switch (in.op()) {
     case Op::PlayerJoined: {
@@ -686,17 +711,6 @@ bool ServiceClient::HandleRoomEvent(WireReader& in) {
             return true;
         }
         (void)view->ReceiveRemoteCall(name, args, MessageInfo{sender, _clock(), viewId});
-        return true;
-    }
-    case Op::StateIn: {
-        const int sender = in.Int();
-        const int viewId = in.Int();
-        std::vector<Value> values = in.Rest(WireLimits::kMaxStateValues);
-        if (!in.ok()) return false;
-        NetworkView* view = NetworkView::Find(viewId);
-        if (!view || view->IsMine()) return true;
-        StateStream stream = StateStream::ForReading(std::move(values));
-        view->SerializeState(stream, MessageInfo{sender, _clock(), viewId});
         return true;
     }
     default: return false;

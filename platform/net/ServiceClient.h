@@ -6,6 +6,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <span>
 #include <memory>
 #include <optional>
 
@@ -92,6 +93,8 @@ private:
     void Send(const class WireWriter& message, Channel channel = Channel::Reliable);
     void Handle(WireReader& in);
     bool HandleRoomEvent(WireReader& in); // false: malformed
+    static bool IsStateIn(std::span<const std::uint8_t> bytes);
+    void DeliverState(std::span<const std::uint8_t> bytes);
     void OnTransportDisconnected(bool timedOut);
     void ResetRoom();
     void LoadLocally(int buildIndex);

@@ -4,50 +4,62 @@
 
 #include <fmt/format.h>
 
-
 namespace net {
 
-Result<StateStream> StateStream::FromBytes(std::span<const std::uint8_t> bytes) {
-    auto values = ValueCodec::DecodeAll(bytes);
-    if (!values) return Result<StateStream>::Fail(values.error());
-    return Result<StateStream>::Ok(ForReading(std::move(values).value()));
+StateStream StateStream::ForReading(const std::vector<Value>& values) {
+    ValueList list;
+    for (const Value& v : values) {
+        // Strings as a peer's writer would send them.
+        if (const auto* s = std::get_if<std::string>(&v); s && !ValueCodec::IsValidUtf8(*s))
+            list.Add(std::string_view(ValueCodec::ToValidUtf8(*s)));
+        else
+            list.Add(v);
+    }
+    return StateStream(false, std::move(list));
 }
 
-std::vector<std::uint8_t> StateStream::ToBytes() const { return ValueCodec::EncodeAll(_values); }
+Result<StateStream> StateStream::FromBytes(std::span<const std::uint8_t> bytes) {
+    auto list = ValueList::Parse(bytes);
+    if (!list) return Result<StateStream>::Fail(list.error());
+    return Result<StateStream>::Ok(StateStream(false, std::move(list).value()));
+}
 
 void StateStream::SendNext(std::string_view value) {
-    if (ValueCodec::IsValidUtf8(value)) Write(std::string(value));
-    else Write(ValueCodec::ToValidUtf8(value));
+    if (ValueCodec::IsValidUtf8(value)) Write(value);
+    else Write(std::string_view(ValueCodec::ToValidUtf8(value)));
 }
 
 void StateStream::SendNext(const char* value) {
     if (value) SendNext(std::string_view(value));
-    else Write(nullptr);
+    else SendNext(nullptr);
+}
+
+void StateStream::SendNext(std::nullptr_t) {
+    assert(_writing && "SendNext on a reading stream");
+    if (_writing) _list.AddNull();
 }
 
 void StateStream::SendNext(const std::optional<std::string>& value) {
     if (value) SendNext(std::string_view(*value));
-    else Write(nullptr);
+    else SendNext(nullptr);
 }
 
-const Value* StateStream::Next(ValueType expected, ValueType alsoAccepted) {
-    if (HasError()) return nullptr;
+bool StateStream::Next(ValueType expected, ValueType alsoAccepted) {
+    if (HasError()) return false;
     if (_writing) {
         _error = "the stream is writing, not reading";
-        return nullptr;
+        return false;
     }
-    if (_next >= _values.size()) {
-        _error = fmt::format("read past the end: value {} asked for, the stream holds {}", _next + 1, _values.size());
-        return nullptr;
+    if (_at.index >= _list.Count()) {
+        _error = fmt::format("read past the end: value {} asked for, the stream holds {}", _at.index + 1, _list.Count());
+        return false;
     }
-    const Value& v = _values[_next];
-    ValueType found = TypeOf(v);
+    const ValueType found = _list.TypeAt(_at.index);
     if (found != expected && found != alsoAccepted) {
-        _error = fmt::format("value {} is a {}, {} expected", _next + 1, TypeName(found), TypeName(expected));
-        return nullptr;
+        _error = fmt::format("value {} is a {}, {} expected", _at.index + 1, TypeName(found), TypeName(expected));
+        return false;
     }
-    ++_next;
-    return &v;
+    return true;
 }
 
 } // namespace net

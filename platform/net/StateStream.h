@@ -1,6 +1,7 @@
 #pragma once
 #include "platform/net/Result.h"
 #include "platform/net/Value.h"
+#include "platform/net/ValueList.h"
 
 #include <cassert>
 #include <cstddef>
@@ -24,14 +25,16 @@ namespace net {
 class StateStream {
 public:
     static StateStream ForWriting() { return StateStream(true, {}); }
-    static StateStream ForReading(std::vector<Value> values) { return StateStream(false, std::move(values)); }
+    static StateStream ForReading(const std::vector<Value>& values);
     // A reading stream from the wire form (see ValueCodec); malformed bytes are an error result.
     [[nodiscard]] static Result<StateStream> FromBytes(std::span<const std::uint8_t> bytes);
 
     // The values written (or held for reading) in wire form.
-    std::vector<std::uint8_t> ToBytes() const;
+    std::vector<std::uint8_t> ToBytes() const { return _list.Bytes(); }
+    // The same, after a message's envelope.
+    void AppendTo(std::vector<std::uint8_t>& out) const { _list.AppendTo(out); }
     // A reading stream over the same values (loopback, tests).
-    StateStream ToReader() const { return ForReading(_values); }
+    StateStream ToReader() const { return StateStream(false, _list); }
 
     bool IsWriting() const { return _writing; }
     bool IsReading() const { return !_writing; }
@@ -45,7 +48,7 @@ public:
     void SendNext(std::string_view value);
     void SendNext(const std::string& value) { SendNext(std::string_view(value)); }
     void SendNext(const char* value); // nullptr sends null
-    void SendNext(std::nullptr_t) { Write(nullptr); }
+    void SendNext(std::nullptr_t);
     void SendNext(const std::optional<std::string>& value);
     void SendNext(engine::Vector2 value) { Write(value); }
     void SendNext(engine::Vector3 value) { Write(value); }
@@ -63,21 +66,23 @@ public:
     // The first error, empty while there is none.
     const std::string& Error() const { return _error; }
 
-    std::size_t Count() const { return _values.size(); }
+    std::size_t Count() const { return _list.Count(); }
     // Index of the next value to read.
-    std::size_t Position() const { return _next; }
-    const std::vector<Value>& Values() const { return _values; }
+    std::size_t Position() const { return _at.index; }
+    // Bytes of the wire form.
+    std::size_t ByteCount() const { return _list.ByteCount(); }
+    // Every value, decoded (tests and tools; components read with ReceiveNext).
+    std::vector<Value> Values() const { return _list.Values(); }
 
 private:
-    StateStream(bool writing, std::vector<Value> values) : _writing(writing), _values(std::move(values)) {}
-    // Builds the value in place (moving a temporary variant trips a false uninitialised warning in g++ 12).
+    StateStream(bool writing, ValueList list) : _writing(writing), _list(std::move(list)) {}
     template <class V>
-    void Write(V&& value) {
+    void Write(V value) {
         assert(_writing && "SendNext on a reading stream");
-        if (_writing) _values.emplace_back(std::forward<V>(value));
+        if (_writing) _list.Add(value);
     }
-    // The next value when it has one of the accepted types; null (and the error set) otherwise.
-    const Value* Next(ValueType expected, ValueType alsoAccepted);
+    // Whether the next value has one of the accepted types; false (and the error set) otherwise.
+    bool Next(ValueType expected, ValueType alsoAccepted);
 
     template <class T>
     static constexpr ValueType TypeFor() {
@@ -94,23 +99,22 @@ private:
     }
 
     bool _writing;
-    std::vector<Value> _values;
-    std::size_t _next = 0;
+    ValueList _list;
+    ValueList::Cursor _at;
     std::string _error;
 };
 
 template <class T>
 Result<T> StateStream::ReceiveNext() {
     if constexpr (std::is_same_v<T, std::optional<std::string>>) {
-        const Value* v = Next(ValueType::String, ValueType::Null);
-        if (!v) return Result<T>::Fail(_error);
-        if (const auto* s = std::get_if<std::string>(v)) return Result<T>::Ok(*s);
+        if (!Next(ValueType::String, ValueType::Null)) return Result<T>::Fail(_error);
+        if (_list.TypeAt(_at.index) == ValueType::String) return Result<T>::Ok(_list.Read<std::string>(_at));
+        _list.Skip(_at);
         return Result<T>::Ok(std::nullopt);
     } else {
         constexpr ValueType type = TypeFor<T>();
-        const Value* v = Next(type, type);
-        if (!v) return Result<T>::Fail(_error);
-        return Result<T>::Ok(std::get<T>(*v));
+        if (!Next(type, type)) return Result<T>::Fail(_error);
+        return Result<T>::Ok(_list.Read<T>(_at));
     }
 }
 

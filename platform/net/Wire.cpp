@@ -1,6 +1,10 @@
 #include "platform/net/Wire.h"
 
 #include "platform/net/ValueCodec.h"
+#include "platform/net/ValueList.h"
+
+#include <algorithm>
+#include <cassert>
 
 namespace net {
 
@@ -39,16 +43,76 @@ WireWriter& WireWriter::AddStrings(const std::vector<std::string>& strings) {
     return *this;
 }
 
-std::vector<std::uint8_t> WireWriter::Bytes() const { return ValueCodec::EncodeAll(_values); }
+std::size_t LeadingIds(Op op) {
+    switch (op) {
+    case Op::State: return 1;
+    case Op::StateIn: return 2;
+    default: return 0;
+    }
+}
+
+std::optional<StateHeader> ReadStateHeader(std::span<const std::uint8_t> bytes) {
+    if (bytes.empty()) return std::nullopt;
+    StateHeader header;
+    header.op = static_cast<Op>(bytes[0]);
+    const std::size_t ids = LeadingIds(header.op);
+    if (ids == 0) return std::nullopt;
+    std::size_t offset = 1;
+    int read[2] = {0, 0};
+    for (std::size_t i = 0; i < ids; ++i) {
+        const auto id = ValueCodec::ReadVarint(bytes, offset);
+        if (!id) return std::nullopt;
+        read[i] = static_cast<int>(static_cast<std::int32_t>(*id));
+    }
+    header.senderActor = ids == 2 ? read[0] : 0;
+    header.viewId = read[ids - 1];
+    header.valuesAt = offset;
+    return header;
+}
+
+std::vector<std::uint8_t> StateMessageBytes(int viewId, const StateStream& stream) {
+    std::vector<std::uint8_t> out;
+    out.reserve(6 + stream.ByteCount());
+    out.push_back(static_cast<std::uint8_t>(Op::State));
+    ValueCodec::PutVarint(static_cast<std::uint32_t>(viewId), out);
+    stream.AppendTo(out);
+    return out;
+}
+
+std::vector<std::uint8_t> WireWriter::Bytes() const {
+    std::vector<std::uint8_t> out;
+    const auto op = std::get<std::uint8_t>(_values.front());
+    out.push_back(op);
+    const std::size_t ids = std::min(LeadingIds(static_cast<Op>(op)), _values.size() - 1);
+    for (std::size_t i = 1; i <= ids; ++i) {
+        const auto* id = std::get_if<std::int32_t>(&_values[i]);
+        assert(id && "a message's leading ids are ints");
+        ValueCodec::PutVarint(id ? static_cast<std::uint32_t>(*id) : 0u, out);
+    }
+    ValueList list;
+    for (std::size_t i = 1 + ids; i < _values.size(); ++i) list.Add(_values[i]);
+    list.AppendTo(out);
+    return out;
+}
 
 Result<WireReader> WireReader::Parse(std::span<const std::uint8_t> bytes) {
     if (bytes.size() > WireLimits::kMaxMessageBytes) return Result<WireReader>::Fail("message too large");
-    auto values = ValueCodec::DecodeAll(bytes);
-    if (!values) return Result<WireReader>::Fail(values.error());
-    if (values->empty()) return Result<WireReader>::Fail("empty message");
-    const auto* op = std::get_if<std::uint8_t>(&values->front());
-    if (!op) return Result<WireReader>::Fail("message without an operation");
-    return Result<WireReader>::Ok(WireReader(static_cast<Op>(*op), std::move(values).value()));
+    if (bytes.empty()) return Result<WireReader>::Fail("empty message");
+    const Op op = static_cast<Op>(bytes[0]);
+    std::vector<Value> values;
+    values.emplace_back(std::in_place_type<std::uint8_t>, bytes[0]);
+    std::size_t offset = 1;
+    for (std::size_t i = LeadingIds(op); i > 0; --i) {
+        const auto id = ValueCodec::ReadVarint(bytes, offset);
+        if (!id) return Result<WireReader>::Fail("message without its ids");
+        values.emplace_back(std::in_place_type<std::int32_t>, static_cast<std::int32_t>(*id));
+    }
+    auto list = ValueList::Parse(bytes.subspan(offset));
+    if (!list) return Result<WireReader>::Fail(list.error());
+    values.reserve(values.size() + list->Count());
+    ValueList::Cursor at;
+    while (at.index < list->Count()) values.push_back(list->ReadValue(at));
+    return Result<WireReader>::Ok(WireReader(op, std::move(values)));
 }
 
 const Value* WireReader::Next() {

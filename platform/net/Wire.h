@@ -1,9 +1,11 @@
 #pragma once
 #include "platform/net/Result.h"
+#include "platform/net/StateStream.h"
 #include "platform/net/Value.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -97,6 +99,24 @@ bool IsValidName(std::string_view name);
 // Keys short and non-empty, strings bounded, at most kMaxProperties entries.
 bool AreValidProperties(const Properties& properties);
 
+// A message is its op (one byte), the ids it carries in front (varints; only state messages have any),
+// then its other values as one list (see ValueCodec). A state's ids stand apart from its values so that
+// the service can stamp the sender and relay the values as they came.
+//   State: viewId; StateIn: sender, viewId.
+std::size_t LeadingIds(Op op);
+
+// Where a state message's values start, read without decoding them (the relay's and the delivery's
+// hot path); nullopt when it is no state message or its ids are malformed.
+struct StateHeader {
+    Op op = Op::State;
+    int senderActor = 0; // StateIn only
+    int viewId = 0;
+    std::size_t valuesAt = 0;
+};
+[[nodiscard]] std::optional<StateHeader> ReadStateHeader(std::span<const std::uint8_t> bytes);
+// A client's state message for one view, the stream's values as they were written.
+std::vector<std::uint8_t> StateMessageBytes(int viewId, const StateStream& stream);
+
 // Builds one message.
 class WireWriter {
 public:
@@ -123,7 +143,7 @@ private:
 // reader failed, so a handler can read everything and check once at the end.
 class WireReader {
 public:
-    // The op of a well-formed message, or an error (bad bytes, too large, no op).
+    // The op of a well-formed message, or an error (bad bytes, too large, no op, bad ids).
     [[nodiscard]] static Result<WireReader> Parse(std::span<const std::uint8_t> bytes);
 
     Op op() const { return _op; }

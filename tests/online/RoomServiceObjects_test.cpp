@@ -3,12 +3,15 @@
 #include "platform/net/LoopbackNetwork.h"
 #include "platform/net/NetworkView.h"
 #include "platform/net/ServiceClient.h"
+#include "platform/net/ValueCodec.h"
 #include "platform/net/Wire.h"
 #include "tests/game/GameTest.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <random>
 
 namespace online_test {
 namespace {
@@ -54,6 +57,15 @@ protected:
         (void)joiner->JoinRoom("Dunes");
         Settle();
         ASSERT_TRUE(joiner->InRoom());
+    }
+
+    // The first player's car in the gameplay scene, as the joiner's copy.
+    net::NetworkView* CopyOfFirstCar() {
+        LoadGameplayScene();
+        FirstSends("Player Cars/Sandviper", first->LocalPlayer().actorNumber * 1000 + 1);
+        Settle();
+        Join();
+        return net::NetworkView::Find(first->LocalPlayer().actorNumber * 1000 + 1);
     }
 
     double now = 0;
@@ -143,6 +155,90 @@ TEST_F(RoomServiceObjectsTest, ACopyFollowsThroughTheServiceUnderLatencyAndLoss)
     }
     EXPECT_TRUE(copy->GetComponent<VHX_PhotonSync>()->stateReceived);
     EXPECT_LT(worst, 1.0f);
+}
+
+// A whole car's state as the service relays it to the joiner: the copy's own segments (sync, scorer,
+// customizer) with the copy moved 5 m along x.
+std::vector<std::uint8_t> RelayedCarState(const net::NetworkView& copy, int sender) {
+    auto stream = net::StateStream::ForWriting();
+    copy.SerializeState(stream, {});
+    std::vector<net::Value> values = stream.Values();
+    values[20] = copy.transform().position() + engine::Vector3{5, 0, 0};
+    std::vector<std::uint8_t> out{static_cast<std::uint8_t>(net::Op::StateIn)};
+    net::ValueCodec::PutVarint(static_cast<std::uint32_t>(sender), out);
+    net::ValueCodec::PutVarint(static_cast<std::uint32_t>(copy.viewId()), out);
+    net::StateStream::ForReading(values).AppendTo(out);
+    return out;
+}
+
+TEST_F(RoomServiceObjectsTest, AWholeCarStateCutOrMiscountedAnywhereMovesNothing) {
+    const int actor = first->LocalPlayer().actorNumber;
+    net::NetworkView* copy = CopyOfFirstCar();
+    ASSERT_NE(copy, nullptr);
+    const auto& sync = *copy->GetComponent<VHX_PhotonSync>();
+    const std::vector<std::uint8_t> whole = RelayedCarState(*copy, actor);
+    const std::size_t countAt = 1 + 1 + 2; // op, sender, view id
+    ASSERT_EQ(whole[countAt], 24 + 3 + 26);
+
+    auto refused = [&](std::vector<std::uint8_t> bytes) {
+        const long long before = joiner->MalformedMessages();
+        network.InjectToClient(net::LoopbackNetwork::PeerOf(2), net::Channel::Reliable, std::move(bytes));
+        Settle(1);
+        return joiner->MalformedMessages() == before + 1 && !sync.stateReceived;
+    };
+    for (std::size_t n = 0; n < whole.size(); ++n) {
+        SCOPED_TRACE(testing::Message() << "cut to " << n << " bytes");
+        EXPECT_TRUE(refused(std::vector<std::uint8_t>(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(n))));
+    }
+    for (std::uint8_t count : {0, 1, 26, 27, 52, 54, 55, 127}) {
+        SCOPED_TRACE(testing::Message() << "a count of " << static_cast<int>(count));
+        auto bytes = whole;
+        bytes[countAt] = count;
+        EXPECT_TRUE(refused(bytes));
+    }
+    // The same cuts sent by the owner: the service drops those that cut its view id, the joiner the rest.
+    std::vector<std::uint8_t> sent{static_cast<std::uint8_t>(net::Op::State)};
+    sent.insert(sent.end(), whole.begin() + 2, whole.end());
+    for (std::size_t n = 1; n < sent.size(); ++n) {
+        SCOPED_TRACE(testing::Message() << "sent cut to " << n << " bytes");
+        const long long before = network.service().stats().malformedMessages + joiner->MalformedMessages();
+        network.Inject(net::LoopbackNetwork::PeerOf(1), net::Channel::Unreliable,
+                       std::vector<std::uint8_t>(sent.begin(), sent.begin() + static_cast<std::ptrdiff_t>(n)));
+        Settle(1);
+        EXPECT_EQ(network.service().stats().malformedMessages + joiner->MalformedMessages(), before + 1);
+    }
+    EXPECT_FALSE(sync.stateReceived);
+    // Whole, it moves the copy.
+    network.Inject(net::LoopbackNetwork::PeerOf(1), net::Channel::Unreliable, sent);
+    Settle(1);
+    EXPECT_TRUE(sync.stateReceived);
+    const engine::Vector3 moved = copy->transform().position() + engine::Vector3{5, 0, 0};
+    EXPECT_LT(engine::Vector3::Distance(sync.received.position, moved), 0.5f); // the copy heads there
+}
+
+// Whatever a broken or hostile peer's bytes hold, the joiner drops them or reads them through the
+// segments' checks: the copy stays a car in the world.
+TEST_F(RoomServiceObjectsTest, GarbledWholeCarStatesNeverPutTheCopyOutOfTheWorld) {
+    const int actor = first->LocalPlayer().actorNumber;
+    net::NetworkView* copy = CopyOfFirstCar();
+    ASSERT_NE(copy, nullptr);
+    const std::vector<std::uint8_t> whole = RelayedCarState(*copy, actor);
+    std::mt19937 random(4102);
+    long long dropped = 0;
+    for (int round = 0; round < 400; ++round) {
+        auto bytes = whole;
+        for (int flips = 1 + static_cast<int>(random() % 4); flips > 0; --flips)
+            bytes[2 + random() % (bytes.size() - 2)] = static_cast<std::uint8_t>(random()); // past op and sender
+        const long long before = joiner->MalformedMessages();
+        network.InjectToClient(net::LoopbackNetwork::PeerOf(2), net::Channel::Reliable, std::move(bytes));
+        Settle(1);
+        dropped += joiner->MalformedMessages() - before;
+        const engine::Vector3 at = copy->transform().position();
+        ASSERT_TRUE(std::isfinite(at.x) && std::isfinite(at.y) && std::isfinite(at.z)) << "round " << round;
+        ASSERT_LE(std::abs(at.x), VHX_PhotonSync::kMaxCoordinateMetres) << "round " << round;
+    }
+    EXPECT_GT(dropped, 0);
+    EXPECT_TRUE(joiner->InRoom());
 }
 
 TEST_F(RoomServiceObjectsTest, AStateOfTheWrongShapeMovesNothing) {

@@ -137,6 +137,53 @@ INSTANTIATE_TEST_SUITE_P(
         Corruption{"ScorerPointsNaN", kScorerStart + 2, Value{kNaN}, true, false, "drift points out of range"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+constexpr std::size_t kCustomizerStart = kScorerStart + 3;
+
+// A value of another type than `v`, for the wrong-type table.
+Value OtherType(const Value& v) {
+    if (std::holds_alternative<float>(v)) return std::int32_t{1};
+    if (std::holds_alternative<engine::Vector3>(v)) return engine::Quaternion::identity();
+    return 1.0f;
+}
+
+// What a copy takes of a whole-car tick on the wire: each segment reads in full or not at all, and a
+// wrong type ends the message there.
+TEST_F(PhotonSyncTest, AWrongTypeAnywhereKeepsTheSegmentsBeforeItAndReadsNoneAfter) {
+    const std::vector<Value> dressed = DressedTick();
+    ASSERT_EQ(dressed.size(), kCustomizerStart + VHX_Customizer::kSegmentValues);
+    // A tick that differs from the dressed one in each segment, read before each corrupted one.
+    std::vector<Value> earlier = dressed;
+    earlier[22] = engine::Vector3{0, 0, 1};    // velocity
+    earlier[kScorerStart + 2] = 99.0f;         // banked points
+    earlier[kCustomizerStart + 6] = 0.5f;      // paint red
+    const auto& sync = Sync(*copy);
+    const auto& scorer = *copy->GetComponent<SK_PlayerManager>();
+    auto& customizer = *dynamic_cast<VHX_Customizer*>(View(*copy).ObservedComponents().at(2));
+    auto readBytes = [&](const std::vector<Value>& tick) {
+        auto stream = net::StateStream::FromBytes(net::StateStream::ForReading(tick).ToBytes());
+        ASSERT_TRUE(stream) << stream.error();
+        View(*copy).SerializeState(stream.value(), {kOther, 0, 2001});
+    };
+    for (std::size_t slot = 0; slot < dressed.size(); ++slot) {
+        SCOPED_TRACE(testing::Message() << "value " << slot + 1);
+        readBytes(earlier);
+        ASSERT_FLOAT_EQ(sync.received.velocity.z, 1.0f);
+        ASSERT_FLOAT_EQ(scorer.n_totalDriftPoints, 99.0f);
+        ASSERT_FLOAT_EQ(customizer.GetLoadout().paint.r, 0.5f);
+        std::vector<Value> tick = dressed;
+        tick[slot] = OtherType(tick[slot]);
+        readBytes(tick);
+        EXPECT_EQ(sync.received.velocity.z == 4.0f, slot >= kScorerStart);
+        EXPECT_EQ(scorer.n_totalDriftPoints == 1234.0f, slot >= kCustomizerStart);
+        EXPECT_FLOAT_EQ(customizer.GetLoadout().paint.r, 0.5f);
+    }
+    // The dressed tick itself is taken whole.
+    readBytes(dressed);
+    EXPECT_FLOAT_EQ(sync.received.velocity.z, 4.0f);
+    EXPECT_FLOAT_EQ(scorer.n_totalDriftPoints, 1234.0f);
+    EXPECT_NE(customizer.GetLoadout().paint.r, 0.5f);
+}
+
 TEST_F(PhotonSyncTest, CopySnapsFromFifteenMetresAndSmoothsBelow) {
     struct Case {
         float gap;

@@ -9,8 +9,20 @@ namespace {
 
 using testing::RoomServiceFixture;
 
-std::vector<std::uint8_t> Values(std::vector<Value> values) { return ValueCodec::EncodeAll(values); }
-Value OpByte(Op op) { return static_cast<std::uint8_t>(op); }
+// A message written by hand: its op, then the values as a list.
+std::vector<std::uint8_t> Message(Op op, const std::vector<Value>& values = {}) {
+    std::vector<std::uint8_t> bytes{static_cast<std::uint8_t>(op)};
+    const auto list = ValueCodec::EncodeAll(values);
+    bytes.insert(bytes.end(), list.begin(), list.end());
+    return bytes;
+}
+std::vector<std::uint8_t> Message(std::uint8_t op, const std::vector<Value>& values = {}) {
+    return Message(static_cast<Op>(op), values);
+}
+std::vector<std::uint8_t> Cat(std::vector<std::uint8_t> a, std::initializer_list<std::uint8_t> b) {
+    a.insert(a.end(), b);
+    return a;
+}
 
 struct Case {
     const char* name;
@@ -19,40 +31,45 @@ struct Case {
 };
 
 std::vector<Case> MalformedCases() {
+    const auto hello = static_cast<std::uint8_t>(Op::Hello);
     std::vector<Case> cases;
     cases.push_back({"empty", {}});
     cases.push_back({"random bytes", {0xFF, 0x13, 0x37, 0x00, 0x42}});
-    cases.push_back({"a truncated string", {5, 0x10, 0, 0, 0, 'a'}});
-    cases.push_back({"a string length past the end", {5, 0xFF, 0xFF, 0xFF, 0x7F}});
-    cases.push_back({"no operation byte", Values({std::int32_t{4}})});
-    cases.push_back({"unknown operation", Values({std::uint8_t{200}})});
-    cases.push_back({"a service message sent to the service", Values({OpByte(Op::RemoteCallIn), std::int32_t{1},
-                                                                      std::int32_t{1}, std::string("KickPlayerRPC")})});
-    cases.push_back({"create without options", Values({OpByte(Op::CreateRoom), std::string("Alpha")})});
-    cases.push_back({"join with an int for the name", Values({OpByte(Op::JoinRoom), std::int32_t{7}, std::string()})});
-    cases.push_back({"trailing values", Values({OpByte(Op::LeaveLobby), std::int32_t{1}})});
-    cases.push_back({"a negative property count",
-                     Values({OpByte(Op::SetPlayerProperties), std::int32_t{-1}})});
+    cases.push_back({"an op without its value list", {static_cast<std::uint8_t>(Op::JoinLobby)}});
+    cases.push_back({"a truncated string", {hello, 1, 0xF7, 0x10, 'a'}});
+    cases.push_back({"a string length past the end", {hello, 1, 0xF7, 0xFF, 0xFF, 0xFF, 0x7F}});
+    cases.push_back({"unknown operation", Message(std::uint8_t{200})});
+    cases.push_back({"a service message sent to the service",
+                     Message(Op::RemoteCallIn, {std::int32_t{1}, std::int32_t{1}, std::string("KickPlayerRPC")})});
+    cases.push_back({"create without options", Message(Op::CreateRoom, {std::string("Alpha")})});
+    cases.push_back({"join with an int for the name", Message(Op::JoinRoom, {std::int32_t{7}, std::string()})});
+    cases.push_back({"trailing values", Message(Op::LeaveLobby, {std::int32_t{1}})});
+    cases.push_back({"trailing bytes", Cat(Message(Op::LeaveLobby), {0})});
+    cases.push_back({"a negative property count", Message(Op::SetPlayerProperties, {std::int32_t{-1}})});
     cases.push_back({"a property count past the values",
-                     Values({OpByte(Op::SetPlayerProperties), std::int32_t{3}, std::string("Ready"), true})});
+                     Message(Op::SetPlayerProperties, {std::int32_t{3}, std::string("Ready"), true})});
     {
-        std::vector<Value> many{OpByte(Op::SetPlayerProperties), std::int32_t{100}};
+        std::vector<Value> many{std::int32_t{100}};
         for (int i = 0; i < 100; ++i) {
             many.emplace_back("k" + std::to_string(i));
             many.emplace_back(true);
         }
-        cases.push_back({"too many properties", Values(many)});
+        cases.push_back({"too many properties", Message(Op::SetPlayerProperties, many)});
     }
     cases.push_back({"an overlong property string",
-                     Values({OpByte(Op::SetPlayerProperties), std::int32_t{1}, std::string("Ready"),
-                             std::string(1000, 'x')})});
-    cases.push_back({"a message larger than the limit", Values({OpByte(Op::Ping), std::string(20000, 'x')})});
-    cases.push_back({"a state on the reliable lane", Values({OpByte(Op::State), std::int32_t{1001}})});
-    cases.push_back({"an operation on the unreliable lane", Values({OpByte(Op::JoinLobby)}), Channel::Unreliable});
+                     Message(Op::SetPlayerProperties, {std::int32_t{1}, std::string("Ready"), std::string(1000, 'x')})});
+    cases.push_back({"a message larger than the limit", Message(Op::Ping, {std::string(20000, 'x')})});
+    cases.push_back({"a state on the reliable lane", WireWriter(Op::State).AddInt(1001).Add(1.0f).Bytes()});
+    cases.push_back({"an operation on the unreliable lane", Message(Op::JoinLobby), Channel::Unreliable});
     cases.push_back({"a remote call with an unknown target",
-                     Values({OpByte(Op::RemoteCall), std::int32_t{1}, std::string("X"), std::uint8_t{9}, false})});
-    cases.push_back({"a level out of range", Values({OpByte(Op::LoadLevel), std::int32_t{-5}})});
-    cases.push_back({"a second hello", Values({OpByte(Op::Hello), std::string("v"), std::string("Twice"), true})});
+                     Message(Op::RemoteCall, {std::int32_t{1}, std::string("X"), std::uint8_t{9}, false})});
+    cases.push_back({"a level out of range", Message(Op::LoadLevel, {std::int32_t{-5}})});
+    cases.push_back({"a second hello", Message(Op::Hello, {std::string("v"), std::string("Twice"), true})});
+    // States take the service's short way; it reads their ids (their values are the receivers' to read).
+    const auto state = static_cast<std::uint8_t>(Op::State);
+    cases.push_back({"a state without its view id", {state}, Channel::Unreliable});
+    cases.push_back({"a state with a padded view id", {state, 0xE9, 0x87, 0x00, 0}, Channel::Unreliable});
+    cases.push_back({"a state with a view id above 32 bits", {state, 0xFF, 0xFF, 0xFF, 0xFF, 0x1F, 0}, Channel::Unreliable});
     return cases;
 }
 
@@ -88,21 +105,24 @@ TEST(MalformedFromServiceTest, AClientDropsWhatItCannotReadAndStaysConnected) {
     // The client reads the service's messages with the same strict reader.
     struct Row {
         const char* name;
-        std::vector<Value> values;
+        std::vector<std::uint8_t> bytes;
     };
     const std::vector<Row> rows = {
-        {"room list with a huge count", {OpByte(Op::RoomList), std::int32_t{1 << 30}}},
+        {"room list with a huge count", Message(Op::RoomList, {std::int32_t{1 << 30}})},
         {"room list with a control character in a name",
-         {OpByte(Op::RoomList), std::int32_t{1}, std::string("a\nb"), std::int32_t{1}, std::int32_t{7}, true, true,
-          false, std::int32_t{0}}},
-        {"unknown message", {std::uint8_t{250}}},
+         Message(Op::RoomList, {std::int32_t{1}, std::string("a\nb"), std::int32_t{1}, std::int32_t{7}, true, true,
+                                false, std::int32_t{0}})},
+        {"unknown message", Message(std::uint8_t{250})},
+        {"a list cut short", {static_cast<std::uint8_t>(Op::Stats), 1, 0xF4}},
+        {"a state without its ids", {static_cast<std::uint8_t>(Op::StateIn), 0x81}},
+        {"a state whose values are cut short", {static_cast<std::uint8_t>(Op::StateIn), 2, 0xE9, 0x07, 1, 0xF6, 0}},
     };
     ASSERT_TRUE(a.JoinLobby());
     f.Settle();
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         const long long before = a.MalformedMessages();
-        f.network.InjectToClient(LoopbackNetwork::PeerOf(1), Channel::Reliable, Values(row.values));
+        f.network.InjectToClient(LoopbackNetwork::PeerOf(1), Channel::Reliable, row.bytes);
         f.Settle();
         EXPECT_EQ(a.MalformedMessages(), before + 1);
         EXPECT_TRUE(a.InLobby());

@@ -1,5 +1,6 @@
 #include "platform/net/StateStream.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -140,25 +141,83 @@ TEST(StateStreamTest, InvalidUtf8IsRepairedWhenSent) {
     EXPECT_EQ(r->Values().front(), net::Value(std::string("ab\xEF\xBF\xBD" "c")));
 }
 
-TEST(StateStreamTest, EveryCutOfTheBytesIsRejectedOrAWholePrefix) {
-    const StateStream written = WriteEveryType();
-    const auto bytes = written.ToBytes();
+// The types of WriteEveryType, in order, and one read of a type other than each.
+const net::ValueType kEveryType[] = {
+    net::ValueType::Bool, net::ValueType::Bool, net::ValueType::Byte, net::ValueType::Int, net::ValueType::Int,
+    net::ValueType::Float, net::ValueType::Float, net::ValueType::Float, net::ValueType::String,
+    net::ValueType::String, net::ValueType::String, net::ValueType::Null, net::ValueType::Null,
+    net::ValueType::Vector2, net::ValueType::Vector3, net::ValueType::Quaternion, net::ValueType::Color,
+};
+
+// Reads the next value as `type` asks (a string as one that may be null).
+bool ReadAs(StateStream& r, net::ValueType type) {
+    switch (type) {
+    case net::ValueType::Null:
+    case net::ValueType::String: return r.ReceiveNext<std::optional<std::string>>().ok();
+    case net::ValueType::Bool: return r.ReceiveNext<bool>().ok();
+    case net::ValueType::Byte: return r.ReceiveNext<std::uint8_t>().ok();
+    case net::ValueType::Int: return r.ReceiveNext<std::int32_t>().ok();
+    case net::ValueType::Float: return r.ReceiveNext<float>().ok();
+    case net::ValueType::Vector2: return r.ReceiveNext<Vector2>().ok();
+    case net::ValueType::Vector3: return r.ReceiveNext<Vector3>().ok();
+    case net::ValueType::Quaternion: return r.ReceiveNext<Quaternion>().ok();
+    case net::ValueType::Color: return r.ReceiveNext<Color>().ok();
+    }
+    return false;
+}
+
+TEST(StateStreamTest, AWrongTypeAtAnyPositionIsCaughtThereAndEndsTheRead) {
+    const auto bytes = WriteEveryType().ToBytes();
+    ASSERT_EQ(std::size(kEveryType), WriteEveryType().Count());
+    const net::ValueType all[] = {net::ValueType::Bool, net::ValueType::Byte, net::ValueType::Int,
+                                  net::ValueType::Float, net::ValueType::String, net::ValueType::Vector2,
+                                  net::ValueType::Vector3, net::ValueType::Quaternion, net::ValueType::Color};
+    for (std::size_t wrongAt = 0; wrongAt < std::size(kEveryType); ++wrongAt) {
+        for (net::ValueType asked : all) {
+            const net::ValueType held = kEveryType[wrongAt];
+            const bool stringOrNull = held == net::ValueType::String || held == net::ValueType::Null;
+            if (asked == held || (stringOrNull && asked == net::ValueType::String)) continue;
+            SCOPED_TRACE(testing::Message() << "value " << wrongAt + 1 << " read as " << net::TypeName(asked));
+            auto r = StateStream::FromBytes(bytes);
+            ASSERT_TRUE(r) << r.error();
+            for (std::size_t i = 0; i < wrongAt; ++i) ASSERT_TRUE(ReadAs(r.value(), kEveryType[i]));
+            EXPECT_FALSE(ReadAs(r.value(), asked));
+            EXPECT_EQ(r->Error(), fmt::format("value {} is a {}, {} expected", wrongAt + 1, net::TypeName(held),
+                                              net::TypeName(asked)));
+            // Nothing after it is handed out, whatever type is asked.
+            for (std::size_t i = wrongAt; i < std::size(kEveryType); ++i) EXPECT_FALSE(ReadAs(r.value(), kEveryType[i]));
+            EXPECT_EQ(r->Position(), wrongAt);
+        }
+    }
+}
+
+TEST(StateStreamTest, EveryCutOfTheBytesIsRejected) {
+    const auto bytes = WriteEveryType().ToBytes();
     for (std::size_t n = 0; n < bytes.size(); ++n) {
         SCOPED_TRACE(n);
         auto cut = StateStream::FromBytes(std::span(bytes.data(), n));
-        if (!cut) {
-            EXPECT_NE(cut.error().find("malformed value at byte"), std::string::npos) << cut.error();
-            continue;
-        }
-        // It ended on a value boundary: what it holds is the first values, unchanged.
-        ASSERT_LT(cut->Count(), written.Count());
-        for (std::size_t i = 0; i < cut->Count(); ++i) {
-            const auto& a = cut->Values()[i];
-            const auto& b = written.Values()[i];
-            if (const float* f = std::get_if<float>(&b)) EXPECT_EQ(std::bit_cast<std::uint32_t>(std::get<float>(a)), std::bit_cast<std::uint32_t>(*f));
-            else EXPECT_EQ(a, b);
-        }
+        ASSERT_FALSE(cut);
+        EXPECT_NE(cut.error().find("malformed value"), std::string::npos) << cut.error();
     }
+    // So is one byte more.
+    auto longer = bytes;
+    longer.push_back(0);
+    EXPECT_FALSE(StateStream::FromBytes(longer));
+}
+
+TEST(StateStreamTest, ACountThatDoesNotFitTheValuesIsRejected) {
+    const auto bytes = WriteEveryType().ToBytes();
+    ASSERT_EQ(bytes[0], 17); // the count, one byte
+    for (std::uint8_t count : {0, 1, 16, 18, 19, 34, 127}) {
+        SCOPED_TRACE(static_cast<int>(count));
+        auto changed = bytes;
+        changed[0] = count;
+        EXPECT_FALSE(StateStream::FromBytes(changed));
+    }
+    // A count of 0 with nothing after it is an empty stream.
+    auto empty = StateStream::FromBytes(std::vector<std::uint8_t>{0});
+    ASSERT_TRUE(empty);
+    EXPECT_EQ(empty->Count(), 0u);
 }
 
 TEST(StateStreamTest, GarbageNeverCrashesAndNeverReadsOutside) {

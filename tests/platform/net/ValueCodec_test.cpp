@@ -1,7 +1,12 @@
 #include "platform/net/ValueCodec.h"
 
+#include "platform/net/ValueList.h"
+
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <limits>
+#include <random>
 #include <vector>
 
 namespace {
@@ -9,33 +14,48 @@ namespace {
 using Bytes = std::vector<std::uint8_t>;
 using net::Value;
 using net::ValueCodec;
+using net::ValueList;
 
-TEST(ValueCodecTest, WireFormIsTagThenLittleEndianPayload) {
+constexpr std::int32_t kIntMin = std::numeric_limits<std::int32_t>::min();
+constexpr std::int32_t kIntMax = std::numeric_limits<std::int32_t>::max();
+
+TEST(ValueCodecTest, WireFormIsCountThenHalfByteTypesThenPayloads) {
     struct Case {
         const char* name;
-        Value value;
+        std::vector<Value> values;
         Bytes bytes;
     };
     const Case cases[] = {
-        {"null", nullptr, {0}},
-        {"bool", true, {1, 1}},
-        {"byte", std::uint8_t{0xAB}, {2, 0xAB}},
-        {"int", std::int32_t{0x01020304}, {3, 4, 3, 2, 1}},
-        {"negative int", std::int32_t{-2}, {3, 0xFE, 0xFF, 0xFF, 0xFF}},
-        {"float", 1.0f, {4, 0, 0, 0x80, 0x3F}},
-        {"string", std::string("hi"), {5, 2, 0, 0, 0, 'h', 'i'}},
-        {"Vector2", engine::Vector2(1, -2), {6, 0, 0, 0x80, 0x3F, 0, 0, 0, 0xC0}},
+        {"nothing", {}, {0}},
+        {"null", {nullptr}, {1, 0xF0}},
+        {"false", {false}, {1, 0xF1}},
+        {"true", {true}, {1, 0xF2}},
+        {"byte", {std::uint8_t{0xAB}}, {1, 0xF3, 0xAB}},
+        {"int 0", {std::int32_t{0}}, {1, 0xF4, 0x00}},
+        {"int -1", {std::int32_t{-1}}, {1, 0xF4, 0x01}},
+        {"int 300", {std::int32_t{300}}, {1, 0xF4, 0xD8, 0x04}},
+        {"largest short int", {std::int32_t{(1 << 20) - 1}}, {1, 0xF4, 0xFE, 0xFF, 0x7F}},
+        {"smallest short int", {std::int32_t{-(1 << 20)}}, {1, 0xF4, 0xFF, 0xFF, 0x7F}},
+        {"first long int", {std::int32_t{1 << 20}}, {1, 0xF5, 0x00, 0x00, 0x10, 0x00}},
+        {"int below the short ones", {std::int32_t{-(1 << 20) - 1}}, {1, 0xF5, 0xFF, 0xFF, 0xEF, 0xFF}},
+        {"smallest int", {kIntMin}, {1, 0xF5, 0x00, 0x00, 0x00, 0x80}},
+        {"float", {1.0f}, {1, 0xF6, 0, 0, 0x80, 0x3F}},
+        {"string", {std::string("hi")}, {1, 0xF7, 2, 'h', 'i'}},
+        {"empty string", {std::string()}, {1, 0xF7, 0}},
+        {"Vector2", {engine::Vector2(1, -2)}, {1, 0xF8, 0, 0, 0x80, 0x3F, 0, 0, 0, 0xC0}},
+        {"two values share a type byte", {true, std::uint8_t{7}}, {2, 0x32, 7}},
+        {"an odd count fills the last half with 15", {false, false, std::int32_t{1}}, {3, 0x11, 0xF4, 0x02}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        Bytes out;
-        ValueCodec::Encode(c.value, out);
+        const Bytes out = ValueCodec::EncodeAll(c.values);
         EXPECT_EQ(out, c.bytes);
-        std::size_t offset = 0;
-        auto back = ValueCodec::Decode(out, offset);
+        auto back = ValueCodec::DecodeAll(out);
         ASSERT_TRUE(back) << back.error();
-        EXPECT_EQ(*back, c.value);
-        EXPECT_EQ(offset, out.size());
+        EXPECT_EQ(*back, c.values);
+        auto count = ValueList::Check(out);
+        ASSERT_TRUE(count) << count.error();
+        EXPECT_EQ(*count, c.values.size());
     }
 }
 
@@ -46,19 +66,108 @@ TEST(ValueCodecTest, MalformedBytesAreRejectedWithTheReason) {
         const char* error;
     };
     const Case cases[] = {
-        {"unknown tag", {10}, "malformed value at byte 0: unknown type tag 10"},
-        {"bool that is 2", {1, 2}, "malformed value at byte 0: bool byte 2"},
-        {"int cut short", {3, 1, 2}, "malformed value at byte 0: int cut short"},
-        {"string longer than the input", {5, 3, 0, 0, 0, 'a'}, "malformed value at byte 0: string of 3 bytes cut short"},
-        {"huge string length", {5, 0xFF, 0xFF, 0xFF, 0xFF}, "string of 4294967295 bytes cut short"},
-        {"string not UTF-8", {5, 1, 0, 0, 0, 0xC0}, "string is not UTF-8"},
-        {"second value broken", {1, 1, 7, 0}, "malformed value at byte 2: Vector3 cut short"},
+        {"no bytes", {}, "malformed value list: no count"},
+        {"a count cut short", {0x80}, "malformed value list: no count"},
+        {"a padded count", {0x81, 0x00}, "malformed value list: no count"},
+        {"more values than the types can hold", {5, 0x22, 0x22}, "malformed value list: 5 values in 3 bytes"},
+        {"a huge count", {0xFF, 0xFF, 0xFF, 0xFF, 0x0F}, "4294967295 values in 5 bytes"},
+        {"unknown type code", {1, 0xFC}, "malformed value 1 at byte 2: unknown type code 12"},
+        {"type 15 second", {2, 0xF2}, "malformed value 2 at byte 2: unknown type code 15"},
+        {"a type after the last value", {1, 0x21}, "the half byte after the last type is not 15"},
+        {"a null after the last value", {1, 0x01}, "the half byte after the last type is not 15"},
+        {"a byte cut short", {1, 0xF3}, "malformed value 1 at byte 2: byte cut short"},
+        {"a short int cut short", {1, 0xF4, 0x80}, "bad short int"},
+        {"a padded short int", {1, 0xF4, 0x80, 0x00}, "bad short int"},
+        {"a short int of 4 bytes", {1, 0xF4, 0x80, 0x80, 0x80, 0x01}, "bad short int"},
+        {"a short value in the long int form", {1, 0xF5, 7, 0, 0, 0}, "a short int in the long form"},
+        {"a long int cut short", {1, 0xF5, 0, 0, 0x10}, "int cut short"},
+        {"a float cut short", {1, 0xF6, 0, 0}, "float cut short"},
+        {"a string longer than the input", {1, 0xF7, 3, 'a'}, "string of 3 bytes cut short"},
+        {"a huge string length", {1, 0xF7, 0xFF, 0xFF, 0xFF, 0xFF, 0x0F}, "string of 4294967295 bytes cut short"},
+        {"a string length of 6 bytes", {1, 0xF7, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x01}, "bad string length"},
+        {"a string that is no UTF-8", {1, 0xF7, 1, 0xC0}, "string is not UTF-8"},
+        {"a bool with a payload", {1, 0xF2, 0x01}, "malformed value list: bytes left after the last value: 1"},
+        {"a second value broken", {2, 0x96, 0, 0, 0x80, 0x3F, 1, 2}, "malformed value 2 at byte 6: Vector3 cut short"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         auto all = ValueCodec::DecodeAll(c.bytes);
         ASSERT_FALSE(all);
         EXPECT_NE(all.error().find(c.error), std::string::npos) << all.error();
+        auto checked = ValueList::Check(c.bytes);
+        ASSERT_FALSE(checked);
+        EXPECT_EQ(checked.error(), all.error());
+    }
+}
+
+TEST(ValueCodecTest, VarintsTakeOnlyTheirShortestFormOfAtMostFiveBytes) {
+    struct Case {
+        const char* name;
+        Bytes bytes;
+        std::optional<std::uint32_t> value;
+    };
+    const Case cases[] = {
+        {"0", {0x00}, 0u},
+        {"127", {0x7F}, 127u},
+        {"128", {0x80, 0x01}, 128u},
+        {"1001, a view id", {0xE9, 0x07}, 1001u},
+        {"the largest", {0xFF, 0xFF, 0xFF, 0xFF, 0x0F}, 0xFFFFFFFFu},
+        {"nothing", {}, std::nullopt},
+        {"cut short", {0xFF}, std::nullopt},
+        {"padded", {0x80, 0x00}, std::nullopt},
+        {"above 32 bits", {0xFF, 0xFF, 0xFF, 0xFF, 0x10}, std::nullopt},
+        {"six bytes", {0x80, 0x80, 0x80, 0x80, 0x80, 0x01}, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::size_t offset = 0;
+        EXPECT_EQ(ValueCodec::ReadVarint(c.bytes, offset), c.value);
+        EXPECT_EQ(offset, c.value ? c.bytes.size() : 0u);
+        if (c.value) {
+            Bytes out;
+            ValueCodec::PutVarint(*c.value, out);
+            EXPECT_EQ(out, c.bytes);
+        }
+    }
+}
+
+// Random lists of every type: what is written reads back bit for bit, and its bytes are the only ones
+// that decode to it.
+TEST(ValueCodecTest, RandomListsRoundTripInOneForm) {
+    std::mt19937 random(7031);
+    auto anyFloat = [&] { return std::bit_cast<float>(static_cast<std::uint32_t>(random())); };
+    auto anyInt = [&]() -> std::int32_t {
+        switch (random() % 4) {
+        case 0: return static_cast<std::int32_t>(random());
+        case 1: return static_cast<std::int32_t>(random() % 4096) - 2048;
+        case 2: return (random() % 2 ? 1 : -1) * static_cast<std::int32_t>((1u << 20) - 1 + random() % 3);
+        default: return random() % 2 ? kIntMin : kIntMax;
+        }
+    };
+    for (int round = 0; round < 500; ++round) {
+        std::vector<Value> values;
+        for (int n = static_cast<int>(random() % 40); n > 0; --n) {
+            switch (random() % 10) {
+            case 0: values.emplace_back(nullptr); break;
+            case 1: values.emplace_back(random() % 2 == 0); break;
+            case 2: values.emplace_back(static_cast<std::uint8_t>(random())); break;
+            case 3: values.emplace_back(anyInt()); break;
+            case 4: values.emplace_back(anyFloat()); break;
+            case 5: values.emplace_back(std::string(random() % 200, 'a' + static_cast<char>(random() % 26))); break;
+            case 6: values.emplace_back(engine::Vector2(anyFloat(), anyFloat())); break;
+            case 7: values.emplace_back(engine::Vector3(anyFloat(), anyFloat(), anyFloat())); break;
+            case 8: values.emplace_back(engine::Quaternion(anyFloat(), anyFloat(), anyFloat(), anyFloat())); break;
+            default: values.emplace_back(engine::Color(anyFloat(), anyFloat(), anyFloat(), anyFloat())); break;
+            }
+        }
+        const Bytes bytes = ValueCodec::EncodeAll(values);
+        auto list = ValueList::Parse(bytes);
+        ASSERT_TRUE(list) << list.error();
+        ASSERT_EQ(list->Count(), values.size());
+        EXPECT_EQ(list->ByteCount(), bytes.size());
+        EXPECT_EQ(list->Bytes(), bytes);
+        // Compared through their bytes: NaN floats are equal to themselves there.
+        EXPECT_EQ(ValueCodec::EncodeAll(list->Values()), bytes);
     }
 }
 
