@@ -1,9 +1,9 @@
 // Drifting together in one room with other game processes over the room service: every player paints
-// its car and fits wheels in the garage, joins the room "online-drift" (the first makes it and loads the
-// level for all), drives circles with the handbrake kicking the rear out for 60 s, stops, and once
-// everyone has stopped reports its own pose, banked points, paint, loadout and character and what it
-// sees of every other player's car, and when (by the wall clock) the car and the score line of any
-// player who vanished from the room went.
+// its car and fits wheels in the garage, picks its character, joins the room "online-drift" (the first
+// makes it and loads the level for all), drives circles with the handbrake kicking the rear out for
+// 60 s, stops, and once everyone has stopped reports its own pose, banked points, paint, loadout and
+// character and what it sees of every other player's car, and when (by the wall clock) the car and the
+// score line of any player who vanished from the room went.
 #include "apps/dunesprint/Autoplay.h"
 #include "apps/dunesprint/AutoplayDriver.h"
 #include "core/SK_API.h"
@@ -50,6 +50,7 @@ constexpr const char* kDoneProperty = "driftDone";
 // Each player takes one of these by its process id, so that players differ in what the others must see.
 constexpr const char* kPaints[] = {"Paint Red", "Paint Blue", "Paint Black", "Paint Yellow", "Paint Green", "Paint Orange"};
 constexpr const char* kWheels[] = {"Wheel Stock", "Wheel Sport", "Wheel Mesh"};
+constexpr std::size_t kCharacterSteps = 3;
 
 // Milliseconds since the Unix epoch: another process (the one that killed a player) can compare them.
 double WallClockMs() {
@@ -307,7 +308,7 @@ void OnlineDriftPlayer::Record() {
     }
 }
 
-// The garage's paint and wheels, as a player picks them before going online.
+// The garage's paint and wheels and the character screen's choice, as a player picks them before going online.
 engine::Routine OnlineDriftPlayer::DressTheCar() {
     const auto pick = static_cast<std::size_t>(::getpid());
     const std::string paint = kPaints[pick % std::size(kPaints)];
@@ -317,6 +318,10 @@ engine::Routine OnlineDriftPlayer::DressTheCar() {
     co_await UseGarageItem("Wheels", wheels);
     (void)ClickMenu("GarageMenu/Back");
     Say(fmt::format("dressed the car in {} with {}", paint, wheels));
+    // And who walks when the player leaves the car: one to three steps on the character screen.
+    if (!ClickMenu("MainMenu/CharacterButton")) co_return;
+    for (std::size_t step = 0; step <= pick / 18 % kCharacterSteps; ++step) (void)ClickMenu("CharacterMenu/NextButton");
+    (void)ClickMenu("CharacterMenu/BackButton");
 }
 
 engine::Routine OnlineDriftPlayer::Play() {
