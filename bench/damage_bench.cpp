@@ -1,7 +1,8 @@
 // Car damage costs: a dent of a 20,000-vertex body with every vertex in reach (goal under 0.1 ms on
 // one core), the octree's nearest-vertex query against a plain scan at 20,000 vertices (goal at
 // least 10 times faster), the main thread's share of a damaging collision with worker tasks on
-// (goal under 20 us), and saving and loading the record of a fully dented car (its size in bytes).
+// (goal under 20 us; flag off beside it as the baseline), and saving and loading the record of a
+// fully dented car (its size in bytes).
 #include "game/CarBodyMeshes.h"
 #include "platform/carkit/CarBuilder.h"
 #include "platform/carkit/CarController.h"
@@ -160,12 +161,16 @@ void BM_NearestVertexScan20000(benchmark::State& state) {
 }
 BENCHMARK(BM_NearestVertexScan20000)->Unit(benchmark::kMicrosecond);
 
-// A collision on the game's bodywork and the frames until worker tasks have applied it to every
-// mesh; the time is the main thread's CPU time less that of as many frames with nothing to do.
-void BM_MainThreadPerDamagingCollisionWithWorkers(benchmark::State& state) {
+// A collision on the game's bodywork and the frames until it shows on every mesh, with the
+// multithreading flag on (workers:1, the dent and the copies on worker tasks) and off (workers:0,
+// all of it on the main thread, the baseline). The time is the main thread's CPU time less that of
+// as many frames with nothing to do; collision_us is the part inside the collision callback.
+void BM_MainThreadPerDamagingCollision(benchmark::State& state) {
+    const bool workers = state.range(0) != 0;
     auto pool = std::make_shared<engine::WorkerPool>(2);
     DamageScene scene(true, pool);
-    carkit::VehicleSceneManager::Instance()->mutlithreadingSupported = true;
+    carkit::VehicleSceneManager& manager = *carkit::VehicleSceneManager::Instance();
+    manager.mutlithreadingSupported = workers;
     // The car stands still (no drive, no wheel casts) so that frames cost the same with and without
     // damage to apply, and every frame is exactly one physics step.
     scene.car->SetEnabled(false);
@@ -183,37 +188,45 @@ void BM_MainThreadPerDamagingCollisionWithWorkers(benchmark::State& state) {
         hits.push_back(i % 2 ? scene.Hit({a * 0.9f, 0.75f + 0.3f * u(rng), 2.15f}, 20000.0f)
                              : scene.Hit({i % 4 ? 0.9f : -0.9f, 0.75f + 0.3f * u(rng), a * 2.0f}, 20000.0f));
     }
+    auto settle = [&] {
+        for (int i = 0; i < 100 && (d.applying() || d.deformingNow() || d.workerBusy()); ++i) {
+            pool->WaitIdle();
+            scene.engine.StepFrames(1, kStep);
+        }
+    };
+    // The first hit builds the octrees; it is not a cost of every hit.
     d.OnCollision(hits[0]);
     scene.engine.StepFrames(1, kStep);
+    settle();
     double frames = 0, collision = 0;
     std::size_t next = 0;
     for (auto _ : state) {
         if (next % 16 == 0) {
-            carkit::VehicleSceneManager::Instance()->mutlithreadingSupported = false;
+            manager.mutlithreadingSupported = false;
             d.RequestRepair();
             scene.engine.StepFrames(1, kStep);
-            carkit::VehicleSceneManager::Instance()->mutlithreadingSupported = true;
-    // The car stands still (no drive, no wheel casts) so that frames cost the same with and without
-    // damage to apply, and every frame is exactly one physics step.
-    scene.car->SetEnabled(false);
-    constexpr float kStep = 0.02f;
+            manager.mutlithreadingSupported = workers;
         }
         const engine::Collision& hit = hits[next++ % hits.size()];
         double waited = 0;
         const double t0 = ThreadSeconds();
         d.OnCollision(hit);
         collision += ThreadSeconds() - t0;
-        int n = 0;
-        do {
+        // A frame, then a wait for the workers: the game never blocks here; the bench does, and
+        // leaves that time out (the idle frames below wait the same way, so the clock reads cancel).
+        auto frame = [&] {
             scene.engine.StepFrames(1, kStep);
-            ++n;
-            // The game never blocks here; the bench does, and leaves that time out.
             const double w0 = ThreadSeconds();
             pool->WaitIdle();
             waited += ThreadSeconds() - w0;
-        } while (d.applying() || d.deformingNow());
+        };
+        int n = 0;
+        do {
+            frame();
+            ++n;
+        } while (d.applying() || d.deformingNow() || d.workerBusy());
         const double t1 = ThreadSeconds() - waited;
-        for (int k = 0; k < n; ++k) scene.engine.StepFrames(1, kStep);
+        for (int k = 0; k < n; ++k) frame();
         const double t2 = ThreadSeconds() - waited;
         frames += n;
         state.SetIterationTime(std::max(0.0, (t1 - t0) - (t2 - t1)));
@@ -221,7 +234,29 @@ void BM_MainThreadPerDamagingCollisionWithWorkers(benchmark::State& state) {
     state.counters["frames"] = benchmark::Counter(frames, benchmark::Counter::kAvgIterations);
     state.counters["collision_us"] = benchmark::Counter(collision * 1e6, benchmark::Counter::kAvgIterations);
 }
-BENCHMARK(BM_MainThreadPerDamagingCollisionWithWorkers)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MainThreadPerDamagingCollision)->ArgName("workers")->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// The main thread's share of the first damaging collision of a car, which also builds the
+// octrees (on a worker from a copy of each mesh's vertices with workers on).
+void BM_MainThreadFirstDamagingCollision(benchmark::State& state) {
+    const bool workers = state.range(0) != 0;
+    auto pool = std::make_shared<engine::WorkerPool>(2);
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto scene = std::make_unique<DamageScene>(true, pool);
+        carkit::VehicleSceneManager::Instance()->mutlithreadingSupported = workers;
+        const engine::Collision hit = scene->Hit({0.3f, 0.6f, 2.15f}, 20000.0f);
+        state.ResumeTiming();
+        const double t0 = ThreadSeconds();
+        scene->damage->OnCollision(hit);
+        state.SetIterationTime(ThreadSeconds() - t0);
+        state.PauseTiming();
+        pool->WaitIdle();
+        scene.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_MainThreadFirstDamagingCollision)->ArgName("workers")->Arg(0)->Arg(1)->UseManualTime()->Iterations(40)->Unit(benchmark::kMicrosecond);
 
 // The record of a car dented all over, stored and read back on the main thread.
 struct DentedCar : DamageScene {

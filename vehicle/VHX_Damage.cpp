@@ -145,11 +145,17 @@ void VHX_Damage::CheckMeshData() {
         render::Mesh* mesh = ref ? ref->mesh() : nullptr;
         damaged.push_back({mesh ? mesh->vertices() : std::vector<Vector3>{}});
     }
-    std::lock_guard lock(_shared->copyLock);
-    _shared->originalMeshData = std::move(original);
-    _shared->damagedMeshData = std::move(damaged);
-    _shared->TouchAll();
+    _meshCopies = original.size();
+    const bool now = ChangeCopies(
+        [original = std::move(original), damaged = std::move(damaged)](Shared& shared) mutable {
+            shared.originalMeshData = std::move(original);
+            shared.damagedMeshData = std::move(damaged);
+            shared.TouchAll();
+        },
+        {});
+    if (!now) return;
     // The meshes show exactly these copies.
+    std::lock_guard lock(_shared->copyLock);
     _shown = _shared->meshRevisions;
 }
 
@@ -159,7 +165,7 @@ void VHX_Damage::CheckWheelData() {
         for (carkit::WheelCollider* w : car->AllWheels())
             data.push_back({w->transform().localPosition(), w->transform().localRotation()});
     }
-    std::lock_guard lock(_shared->copyLock);
+    std::lock_guard lock(_shared->wheelLock);
     _shared->originalWheelData = data;
     _shared->damagedWheelData = std::move(data);
 }
@@ -205,7 +211,7 @@ void VHX_Damage::DamageWheel(float impulse) {
     if (!Ready()) return;
     carkit::CarController* car = carController();
     {
-        std::unique_lock lock(_shared->copyLock);
+        std::unique_lock lock(_shared->wheelLock);
         if (_shared->originalWheelData.empty()) {
             lock.unlock();
             CheckWheelData();
@@ -219,7 +225,7 @@ void VHX_Damage::DamageWheel(float impulse) {
     const std::vector<carkit::WheelCollider*> carWheels = car->AllWheels();
     std::vector<carkit::WheelCollider*> detach;
     {
-        std::lock_guard lock(_shared->copyLock);
+        std::lock_guard lock(_shared->wheelLock);
         for (const auto& ref : wheels) {
             carkit::WheelCollider* wheel = ref.Get();
             if (!wheel || !wheel->gameObject().activeInHierarchy()) continue;
@@ -302,11 +308,14 @@ void VHX_Damage::DamageLight(float impulse) {
 // ---- nearest vertex
 
 Vector3 VHX_Damage::NearestVertexWithOctree(int meshIndex, Vector3 point, render::MeshFilter* meshFilter) {
-    if (meshIndex < 0 || static_cast<std::size_t>(meshIndex) >= octrees.size() || !octrees[static_cast<std::size_t>(meshIndex)]) {
-        engine::Log::Warning("Invalid Octree or mesh index.");
-        return {};
+    {
+        std::lock_guard lock(_shared->copyLock);
+        const auto& octrees = _shared->octrees;
+        if (meshIndex >= 0 && static_cast<std::size_t>(meshIndex) < octrees.size() && octrees[static_cast<std::size_t>(meshIndex)])
+            return octrees[static_cast<std::size_t>(meshIndex)]->FindNearestVertex(point, meshFilter);
     }
-    return octrees[static_cast<std::size_t>(meshIndex)]->FindNearestVertex(point, meshFilter);
+    engine::Log::Warning("Invalid Octree or mesh index.");
+    return {};
 }
 
 namespace {
@@ -346,18 +355,21 @@ std::shared_ptr<const VHX_Damage::NearestVertexResult> VHX_Damage::NearestVertex
 
 VHX_Damage::Summary VHX_Damage::DamageSummary() const {
     Summary s;
-    std::lock_guard lock(_shared->copyLock);
     float max2 = 0.0f;
-    for (std::size_t m = 0; m < _shared->damagedMeshData.size() && m < _shared->originalMeshData.size(); ++m) {
-        const auto& d = _shared->damagedMeshData[m].meshVerts;
-        const auto& o = _shared->originalMeshData[m].meshVerts;
-        for (std::size_t i = 0; i < d.size() && i < o.size(); ++i) {
-            const float d2 = (d[i] - o[i]).sqrMagnitude();
-            if (d2 > 0.0f) ++s.vertices;
-            max2 = std::max(max2, d2);
+    {
+        std::lock_guard lock(_shared->copyLock);
+        for (std::size_t m = 0; m < _shared->damagedMeshData.size() && m < _shared->originalMeshData.size(); ++m) {
+            const auto& d = _shared->damagedMeshData[m].meshVerts;
+            const auto& o = _shared->originalMeshData[m].meshVerts;
+            for (std::size_t i = 0; i < d.size() && i < o.size(); ++i) {
+                const float d2 = (d[i] - o[i]).sqrMagnitude();
+                if (d2 > 0.0f) ++s.vertices;
+                max2 = std::max(max2, d2);
+            }
         }
     }
     s.maxDisplacement = std::sqrt(max2);
+    std::lock_guard lock(_shared->wheelLock);
     const carkit::CarController* car = carController();
     const std::vector<carkit::WheelCollider*> carWheels = car ? car->AllWheels() : std::vector<carkit::WheelCollider*>{};
     for (std::size_t w = 0; w < carWheels.size(); ++w) {
@@ -381,10 +393,10 @@ std::vector<VHX_Damage::OriginalMeshVerts> VHX_Damage::damagedMeshData() const {
     return _shared->damagedMeshData;
 }
 std::vector<VHX_Damage::OriginalWheelPos> VHX_Damage::originalWheelData() const {
-    std::lock_guard lock(_shared->copyLock);
+    std::lock_guard lock(_shared->wheelLock);
     return _shared->originalWheelData;
 }
 std::vector<VHX_Damage::OriginalWheelPos> VHX_Damage::damagedWheelData() const {
-    std::lock_guard lock(_shared->copyLock);
+    std::lock_guard lock(_shared->wheelLock);
     return _shared->damagedWheelData;
 }

@@ -6,12 +6,14 @@
 #include "platform/engine/Ref.h"
 #include "platform/engine/Routine.h"
 #include "platform/engine/Vector3.h"
+#include "platform/engine/WorkerPool.h"
 #include "platform/json/Fields.h"
 #include "platform/physics/LayerMask.h"
 #include "vehicle/VHX_Octree.h"
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -25,8 +27,6 @@ class WheelCollider;
 }
 namespace engine {
 class Transform;
-class WorkerPool;
-class WorkerTask;
 }
 namespace render {
 class MeshFilter;
@@ -38,9 +38,13 @@ class VHX_DamageCollisionListener;
 // copies; the next frame applies them to the meshes and wheels, on the main thread or with the
 // per-mesh copies on worker tasks (the scene manager's multithreading flag).
 //
-// Threading: the copies, their lock and the state flags live in a block that worker tasks co-own,
-// so a task never touches a destroyed component. At most one apply or repair runs at a time; a
-// pending one waits for the next frame after it. Only the main thread writes the flags.
+// Threading: the copies, their locks and the state flags live in a block that worker tasks co-own,
+// so a task never touches a destroyed component. With the multithreading flag set, a collision
+// only records its dent (contact, impulse, the car's pose then) and a worker makes it; every job
+// that reads or changes the mesh copies runs on the component's strand, in the order it was
+// handed over, so the copies end as the main-thread form leaves them. At most one apply or repair
+// runs at a time; a pending one waits for the next frame after it. Only the main thread writes the
+// flags.
 class VHX_Damage final : public carkit::DamageReceiver {
 public:
     struct OriginalMeshVerts {
@@ -136,6 +140,8 @@ public:
     bool deformed() const { return _shared->deformed; }
     bool initialized() const { return _initialized; }
     bool applying() const { return _applier.IsRunning(); }
+    // Dents, copies or record steps handed to the workers and not finished yet.
+    bool workerBusy() const { return !_recordedDents.empty() || (_strand && !_strand->Idle()); }
     // Counts damaging collisions, repairs and loaded records, so a keeper can tell the car changed.
     unsigned long revision() const { return _revision; }
     bool IsRemoteCopy() const;
@@ -163,6 +169,14 @@ public:
         engine::Vector3 lo, hi;
     };
     static constexpr std::size_t kBlockSize = 128;
+    // Where a dent presses in a mesh's space, which way, how hard and how far.
+    struct DentShape {
+        engine::Vector3 local;  // the contact in the mesh's space
+        engine::Vector3 push;   // direction × (multiplier / 10)
+        float impulse;
+        float radius, radius2, inverseRadius;
+        float cap, cap2;        // cap <= 0: none
+    };
     static Block BoundsOf(const engine::Vector3* vertices, std::size_t n);
 
     // What a loaded record must match: why it does not fit, empty when it does.
@@ -179,9 +193,18 @@ private:
     friend class VHX_DamageData;
     // What worker tasks co-own with the component.
     struct Shared {
+        // Guards the mesh copies and what is derived from them (octrees, blocks, revisions).
         mutable std::mutex copyLock;
         std::vector<OriginalMeshVerts> originalMeshData;
         std::vector<OriginalMeshVerts> damagedMeshData;
+        // Per mesh a vertex octree, built on the first collision that reaches the mesh.
+        std::vector<std::optional<VHX_Octree>> octrees;
+        // Per mesh the blocks of its damaged copy, rebuilt when the arrays are replaced.
+        std::vector<std::vector<Block>> blocks;
+        std::uint64_t blocksRevision = ~std::uint64_t{0};
+        // The wheel copies have a lock of their own: the main thread moves wheels in the collision
+        // and must never wait for a worker's dent.
+        mutable std::mutex wheelLock;
         std::vector<OriginalWheelPos> originalWheelData;
         std::vector<OriginalWheelPos> damagedWheelData;
         std::atomic<bool> repairNow{false};
@@ -206,7 +229,37 @@ private:
         std::uint64_t RevisionOf(std::size_t mesh) const { return mesh < meshRevisions.size() ? meshRevisions[mesh] : 0; }
     };
     // The blocks of a mesh's damaged copy (called under the copy lock).
-    std::vector<Block>& Blocks(std::size_t mesh, const std::vector<engine::Vector3>& damaged);
+    static std::vector<Block>& Blocks(Shared& shared, std::size_t mesh, const std::vector<engine::Vector3>& damaged);
+    // One collision's dent, as the main thread recorded it: everything read from the engine then.
+    struct DentRequest {
+        DentShape shape;
+        struct Target {
+            std::size_t mesh;
+            engine::Vector3 local;  // the contact in this mesh's space
+            // When the mesh's octree is still to be built: the vertices the mesh showed and its box.
+            std::shared_ptr<const std::vector<engine::Vector3>> octreeFrom;
+            engine::Vector3 boundsMin, boundsMax;
+        };
+        std::vector<Target> targets;
+    };
+    DentRequest RecordDent(float impulse, bool threaded);
+    // Makes the dent in the damaged copies (taking the copy lock per mesh), on whichever thread.
+    static void MakeDent(Shared& shared, const DentRequest& dent, const engine::CancellationToken& token);
+    // What an apply or repair writes into one mesh, filled on a worker.
+    struct MeshOutput;
+    struct Outputs;
+    std::shared_ptr<Outputs> PrepareOutputs();
+    static void FillOutputs(Shared& shared, Outputs& out, bool repair, const engine::CancellationToken& token);
+    void WriteOutput(MeshOutput& output);
+    // Writes the next changed mesh (one a frame); true while another one is left after it.
+    bool WriteNextOutput(Outputs& out, std::size_t& next);
+    engine::WorkerPool::Strand& Strand();
+    // A job on the strand behind the dents recorded so far (which it takes along).
+    std::shared_ptr<engine::WorkerTask> PostWork(std::function<void()> job, engine::CancellationToken token);
+    void HandOverDents();
+    // Runs a change of the mesh copies now (true) when no worker job is queued, else after them on
+    // the strand.
+    bool ChangeCopies(std::function<void(Shared&)> change, engine::CancellationToken token);
 
     void Initialize();
     void CheckMeshData();
@@ -228,25 +281,31 @@ private:
     // The car for the record operations: set up, and not a remote copy.
     carkit::CarController* RecordCar() const;
     void ResetCopies(Shared& shared);
+    static void ResetWheelCopies(Shared& shared);
     void PlaceWheels(bool repair);
     void RepairPartsAndLights();
-    engine::Routine DamageRoutine();
-    engine::Routine RepairRoutine();
+    engine::Routine ApplierRoutine(bool repair);
     engine::Routine SaveRoutine(std::shared_ptr<DamageData> record, std::string key);
     engine::Routine LoadRoutine(std::shared_ptr<DamageData> record);
     void FinishLoad(const DamageData& record, bool threaded);
+    // The four copies into a record, and a record's arrays made the copies (each under its lock).
+    static void CopyInto(const Shared& shared, DamageData& record);
+    static void Install(Shared& shared, DamageData& record);
 
     std::shared_ptr<Shared> _shared = std::make_shared<Shared>();
     bool _initialized = false;
     unsigned long _revision = 0;
     std::optional<engine::CancellationSource> cancellationTokenSource = engine::CancellationSource();
     engine::ContactPoint contactPoint;
-    std::vector<std::optional<VHX_Octree>> octrees;
-    std::vector<std::vector<Block>> _blocks;
-    std::vector<std::uint64_t> _shown;
-    std::vector<std::vector<engine::Vector3>> _spare;  // per mesh, memory for its next write  // per mesh, the revision of the damaged copy it shows
+    std::vector<std::uint64_t> _shown;                 // per mesh, the revision of the damaged copy it shows
+    std::vector<std::vector<engine::Vector3>> _spare;  // per mesh, memory for its next write
+    std::vector<std::vector<engine::Vector3>> _spareNormals;
+    std::vector<bool> _octreeAsked;                    // per mesh, its octree is built or on its way
+    std::size_t _meshCopies = 0;                       // how many meshes the copies hold
     void Shown(std::size_t mesh, std::uint64_t revision);
-    std::uint64_t _blocksRevision = ~std::uint64_t{0};
+    std::vector<DentRequest> _recordedDents;           // recorded in collisions, not handed over yet
+    std::shared_ptr<engine::WorkerPool::Strand> _strand;
+    std::shared_ptr<engine::WorkerPool> _strandPool;   // the pool the strand runs on
     engine::RoutineHandle _applier;   // the one apply or repair in flight
     std::vector<engine::Ref<engine::GameObject>> _looseWheels;
     engine::Ref<VHX_DamageCollisionListener> _detector;

@@ -132,29 +132,26 @@ void VHX_DamageData::LoadDamage(carkit::CarController& car, const std::string& s
 // ---- the component's side
 
 void VHX_Damage::DamageData::Initialize(const VHX_Damage& damageComponent) {
-    {
-        std::lock_guard lock(damageComponent._shared->copyLock);
-        originalMeshData = damageComponent._shared->originalMeshData;
-        damagedMeshData = damageComponent._shared->damagedMeshData;
-        originalWheelData = damageComponent._shared->originalWheelData;
-        damagedWheelData = damageComponent._shared->damagedWheelData;
-    }
+    damageComponent.CopyInto(*damageComponent._shared, *this);
     lightData.clear();
     for (const auto& light : damageComponent.lights) lightData.push_back(light && light->broken());
 }
 
 std::string VHX_Damage::CheckFits(const DamageData& record) const {
-    std::lock_guard lock(_shared->copyLock);
-    const std::size_t meshes = _shared->originalMeshData.size();
-    if (record.originalMeshData.size() != meshes || record.damagedMeshData.size() != meshes)
-        return fmt::format("it holds {} and {} meshes, the car has {}", record.originalMeshData.size(),
-                           record.damagedMeshData.size(), meshes);
-    for (std::size_t m = 0; m < meshes; ++m) {
-        const std::size_t count = _shared->originalMeshData[m].meshVerts.size();
-        if (record.originalMeshData[m].meshVerts.size() != count || record.damagedMeshData[m].meshVerts.size() != count)
-            return fmt::format("mesh {} has {} vertices, the record {} and {}", m, count,
-                               record.originalMeshData[m].meshVerts.size(), record.damagedMeshData[m].meshVerts.size());
+    {
+        std::lock_guard lock(_shared->copyLock);
+        const std::size_t meshes = _shared->originalMeshData.size();
+        if (record.originalMeshData.size() != meshes || record.damagedMeshData.size() != meshes)
+            return fmt::format("it holds {} and {} meshes, the car has {}", record.originalMeshData.size(),
+                               record.damagedMeshData.size(), meshes);
+        for (std::size_t m = 0; m < meshes; ++m) {
+            const std::size_t count = _shared->originalMeshData[m].meshVerts.size();
+            if (record.originalMeshData[m].meshVerts.size() != count || record.damagedMeshData[m].meshVerts.size() != count)
+                return fmt::format("mesh {} has {} vertices, the record {} and {}", m, count,
+                                   record.originalMeshData[m].meshVerts.size(), record.damagedMeshData[m].meshVerts.size());
+        }
     }
+    std::lock_guard lock(_shared->wheelLock);
     const std::size_t wheelCount = _shared->originalWheelData.size();
     if (record.originalWheelData.size() != wheelCount || record.damagedWheelData.size() != wheelCount)
         return fmt::format("it holds {} and {} wheels, the car has {}", record.originalWheelData.size(),
@@ -163,15 +160,44 @@ std::string VHX_Damage::CheckFits(const DamageData& record) const {
 }
 
 void VHX_Damage::InstallRecord(DamageData record) {
+    _meshCopies = record.originalMeshData.size();
+    // Behind the dents the workers still have, should there be any: they came before the load.
+    (void)ChangeCopies(
+        [original = std::move(record.originalMeshData), damaged = std::move(record.damagedMeshData)](Shared& shared) mutable {
+            shared.originalMeshData = std::move(original);
+            shared.damagedMeshData = std::move(damaged);
+            shared.TouchAll();
+        },
+        {});
     {
-        std::lock_guard lock(_shared->copyLock);
-        _shared->originalMeshData = std::move(record.originalMeshData);
+        std::lock_guard lock(_shared->wheelLock);
         _shared->originalWheelData = std::move(record.originalWheelData);
-        _shared->damagedMeshData = std::move(record.damagedMeshData);
-        _shared->TouchAll();
         _shared->damagedWheelData = std::move(record.damagedWheelData);
     }
     FinishLoad(record, false);
+}
+
+void VHX_Damage::CopyInto(const Shared& shared, DamageData& record) {
+    {
+        std::lock_guard lock(shared.copyLock);
+        record.originalMeshData = shared.originalMeshData;
+        record.damagedMeshData = shared.damagedMeshData;
+    }
+    std::lock_guard lock(shared.wheelLock);
+    record.originalWheelData = shared.originalWheelData;
+    record.damagedWheelData = shared.damagedWheelData;
+}
+
+void VHX_Damage::Install(Shared& shared, DamageData& record) {
+    {
+        std::lock_guard lock(shared.copyLock);
+        shared.originalMeshData = std::move(record.originalMeshData);
+        shared.damagedMeshData = std::move(record.damagedMeshData);
+        shared.TouchAll();
+    }
+    std::lock_guard lock(shared.wheelLock);
+    shared.originalWheelData = std::move(record.originalWheelData);
+    shared.damagedWheelData = std::move(record.damagedWheelData);
 }
 
 void VHX_Damage::FinishLoad(const DamageData& record, bool threaded) {
@@ -191,15 +217,8 @@ engine::Routine VHX_Damage::SaveRoutine(std::shared_ptr<DamageData> record, std:
     const std::shared_ptr<Shared> shared = _shared;
     // Its own source, never cancelled: a started save completes (the routine still ends with the car).
     const engine::CancellationSource own;
-    auto task = Pool().Run(
-        [shared, record] {
-            std::lock_guard lock(shared->copyLock);
-            record->originalMeshData = shared->originalMeshData;
-            record->damagedMeshData = shared->damagedMeshData;
-            record->originalWheelData = shared->originalWheelData;
-            record->damagedWheelData = shared->damagedWheelData;
-        },
-        own.Token());
+    // On the strand: the record holds every dent handed over before the save.
+    auto task = PostWork([shared, record] { CopyInto(*shared, *record); }, own.Token());
     co_await engine::WaitFor(task);
     if (own.IsCancellationRequested()) co_return;
     damageData = *record;
@@ -210,16 +229,8 @@ engine::Routine VHX_Damage::SaveRoutine(std::shared_ptr<DamageData> record, std:
 engine::Routine VHX_Damage::LoadRoutine(std::shared_ptr<DamageData> record) {
     const std::shared_ptr<Shared> shared = _shared;
     const engine::CancellationSource own;
-    auto task = Pool().Run(
-        [shared, record] {
-            std::lock_guard lock(shared->copyLock);
-            shared->originalMeshData = std::move(record->originalMeshData);
-            shared->originalWheelData = std::move(record->originalWheelData);
-            shared->damagedMeshData = std::move(record->damagedMeshData);
-            shared->TouchAll();
-            shared->damagedWheelData = std::move(record->damagedWheelData);
-        },
-        own.Token());
+    _meshCopies = record->originalMeshData.size();
+    auto task = PostWork([shared, record] { Install(*shared, *record); }, own.Token());
     co_await engine::WaitFor(task);
     if (own.IsCancellationRequested()) co_return;
     FinishLoad(*record, true);

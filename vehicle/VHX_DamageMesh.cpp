@@ -6,6 +6,9 @@
 #include "platform/engine/GameObject.h"
 #include "platform/render/MeshFilter.h"
 
+#include <memory>
+#include <optional>
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -31,13 +34,7 @@ inline float InverseSqrt(float x) { return _mm_cvtss_f32(InverseSqrt4(_mm_set_ss
 inline float InverseSqrt(float x) { return 1.0f / std::sqrt(x); }
 #endif
 
-struct Dent {
-    Vector3 local;      // the contact in the mesh's space
-    Vector3 push;       // direction × (multiplier / 10)
-    float impulse;
-    float radius, radius2, inverseRadius;
-    float cap, cap2;    // cap <= 0: none
-};
+using Dent = VHX_Damage::DentShape;
 
 // The dent of one vertex, also the reference for the four-wide form below (same operations in
 // the same order, so both give the same bits).
@@ -217,45 +214,75 @@ VHX_Damage::Block DentBlock(Vector3* damaged, const Vector3* original, std::size
 
 void VHX_Damage::DamageMesh(float impulse) {
     if (!Ready()) return;
-    {
-        std::unique_lock lock(_shared->copyLock);
-        if (_shared->originalMeshData.empty()) {
-            lock.unlock();
-            CheckMeshData();
-        }
-    }
+    if (_meshCopies == 0) CheckMeshData();
+    // With workers on (or still busy with earlier dents, which this one must follow) the main
+    // thread only records the dent; the frame hands the recorded dents to the strand at once.
+    const bool onWorker = Threaded() || workerBusy();
+    DentRequest dent = RecordDent(impulse, onWorker);
+    if (onWorker)
+        _recordedDents.push_back(std::move(dent));
+    else
+        MakeDent(*_shared, dent, {});
+}
+
+VHX_Damage::DentRequest VHX_Damage::RecordDent(float impulse, bool onWorker) {
+    DentRequest r;
     const engine::Transform& root = carController()->transform();
     const Vector3 point = contactPoint.point;
     const Vector3 direction = -root.InverseTransformPoint(point).normalized();
-    if (octrees.empty()) octrees.resize(meshFilters.size());
-    Dent dent;
-    dent.push = direction * (deformationMultiplier / 10.0f);
-    dent.impulse = impulse;
-    dent.radius = deformationRadius;
-    dent.radius2 = deformationRadius * deformationRadius;
-    dent.inverseRadius = 1.0f / deformationRadius;
-    dent.cap = maximumDamage;
-    dent.cap2 = maximumDamage * maximumDamage;
+    r.shape.push = direction * (deformationMultiplier / 10.0f);
+    r.shape.impulse = impulse;
+    r.shape.radius = deformationRadius;
+    r.shape.radius2 = deformationRadius * deformationRadius;
+    r.shape.inverseRadius = 1.0f / deformationRadius;
+    r.shape.cap = maximumDamage;
+    r.shape.cap2 = maximumDamage * maximumDamage;
+    if (_octreeAsked.size() < meshFilters.size()) _octreeAsked.resize(meshFilters.size(), false);
+    r.targets.reserve(meshFilters.size());
     for (std::size_t m = 0; m < meshFilters.size(); ++m) {
         render::MeshFilter* filter = meshFilters[m].Get();
         render::Mesh* mesh = filter ? filter->mesh() : nullptr;
         if (!mesh || !filter->gameObject().activeSelf()) continue;
-        if (m >= octrees.size()) octrees.resize(meshFilters.size());
-        if (!octrees[m]) {
-            octrees[m].emplace(*filter);
-            for (const Vector3& v : mesh->vertexView()) octrees[m]->Insert(v);
-        }
-        dent.local = filter->transform().InverseTransformPoint(point);
-        // Hit when the nearest vertex is in reach, that is when any vertex is.
-        if (!octrees[m]->AnyWithin(dent.local, dent.radius2)) continue;
+        DentRequest::Target& t = r.targets.emplace_back();
+        t.mesh = m;
+        t.local = filter->transform().InverseTransformPoint(point);
+        if (_octreeAsked[m]) continue;
+        // The octree holds the vertices the mesh shows now. A worker gets a copy of them; the
+        // main thread builds from the mesh's own array at once.
+        _octreeAsked[m] = true;
+        t.boundsMin = mesh->boundsMin();
+        t.boundsMax = mesh->boundsMax();
+        t.octreeFrom = onWorker ? std::make_shared<const std::vector<Vector3>>(mesh->vertices())
+                                : std::shared_ptr<const std::vector<Vector3>>(std::shared_ptr<void>(), &mesh->vertexView());
+    }
+    return r;
+}
 
-        std::lock_guard lock(_shared->copyLock);
-        if (m >= _shared->damagedMeshData.size() || m >= _shared->originalMeshData.size()) continue;
-        std::vector<Vector3>& damaged = _shared->damagedMeshData[m].meshVerts;
-        const std::vector<Vector3>& original = _shared->originalMeshData[m].meshVerts;
+void VHX_Damage::MakeDent(Shared& shared, const DentRequest& r, const engine::CancellationToken& token) {
+    Dent dent = r.shape;
+    for (const DentRequest::Target& t : r.targets) {
+        // Nothing of a destroyed car is changed any more.
+        if (token.IsCancellationRequested()) return;
+        std::optional<VHX_Octree> built;
+        if (t.octreeFrom) {
+            built.emplace(t.boundsMin, t.boundsMax);
+            for (const Vector3& v : *t.octreeFrom) built->Insert(v);
+        }
+        dent.local = t.local;
+
+        std::lock_guard lock(shared.copyLock);
+        if (t.mesh >= shared.octrees.size()) shared.octrees.resize(t.mesh + 1);
+        if (built) shared.octrees[t.mesh] = std::move(built);
+        // Hit when the nearest vertex is in reach, that is when any vertex is.
+        const std::optional<VHX_Octree>& tree = shared.octrees[t.mesh];
+        if (!tree || !tree->AnyWithin(dent.local, dent.radius2)) continue;
+        const std::size_t m = t.mesh;
+        if (m >= shared.damagedMeshData.size() || m >= shared.originalMeshData.size()) continue;
+        std::vector<Vector3>& damaged = shared.damagedMeshData[m].meshVerts;
+        const std::vector<Vector3>& original = shared.originalMeshData[m].meshVerts;
         const std::size_t count = std::min(damaged.size(), original.size());
-        std::vector<Block>& blocks = Blocks(m, damaged);
-        _shared->Touch(m);
+        std::vector<Block>& blocks = Blocks(shared, m, damaged);
+        shared.Touch(m);
         for (std::size_t b = 0; b < blocks.size(); ++b) {
             Block& block = blocks[b];
             // Every vertex of the block is at least this far away: none of them is in reach.
@@ -298,13 +325,13 @@ VHX_Damage::Block VHX_Damage::BoundsOf(const Vector3* vertices, std::size_t n) {
     return b;
 }
 
-std::vector<VHX_Damage::Block>& VHX_Damage::Blocks(std::size_t mesh, const std::vector<Vector3>& damaged) {
+std::vector<VHX_Damage::Block>& VHX_Damage::Blocks(Shared& shared, std::size_t mesh, const std::vector<Vector3>& damaged) {
     // Rebuilt whenever the copies were replaced (set-up, repair, a loaded record).
-    if (_blocksRevision != _shared->copiesRevision || _blocks.size() != _shared->damagedMeshData.size()) {
-        _blocks.assign(_shared->damagedMeshData.size(), {});
-        _blocksRevision = _shared->copiesRevision;
+    if (shared.blocksRevision != shared.copiesRevision || shared.blocks.size() != shared.damagedMeshData.size()) {
+        shared.blocks.assign(shared.damagedMeshData.size(), {});
+        shared.blocksRevision = shared.copiesRevision;
     }
-    std::vector<Block>& blocks = _blocks[mesh];
+    std::vector<Block>& blocks = shared.blocks[mesh];
     const std::size_t wanted = (damaged.size() + kBlockSize - 1) / kBlockSize;
     if (blocks.size() != wanted) {
         blocks.clear();

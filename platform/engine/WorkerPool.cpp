@@ -1,6 +1,7 @@
 #include "platform/engine/WorkerPool.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace engine {
 
@@ -50,13 +51,55 @@ std::vector<std::shared_ptr<WorkerTask>> WorkerPool::RunBatch(std::vector<std::f
     return tasks;
 }
 
-void WorkerPool::Execute(Job& job) {
+void WorkerPool::RunJob(Job& job) {
     if (!job.token.IsCancellationRequested()) {
         job.fn();
         job.task->_ran.store(true, std::memory_order_release);
     }
     job.fn = nullptr;  // what the job captured goes before the routine sees it done
-    job.task->_done.store(true, std::memory_order_release);
+}
+
+void WorkerPool::MarkDone(Job& job) { job.task->_done.store(true, std::memory_order_release); }
+
+void WorkerPool::Execute(Job& job) {
+    RunJob(job);
+    MarkDone(job);
+}
+
+std::shared_ptr<WorkerPool::Strand> WorkerPool::MakeStrand() { return std::make_shared<Strand>(*this); }
+
+std::shared_ptr<WorkerTask> WorkerPool::Strand::Post(std::function<void()> job, CancellationToken token) {
+    auto task = std::make_shared<WorkerTask>();
+    bool schedule = false;
+    {
+        std::lock_guard lock(_mutex);
+        _jobs.push_back({std::move(job), std::move(token), task});
+        _pending.fetch_add(1, std::memory_order_relaxed);
+        schedule = !std::exchange(_scheduled, true);
+    }
+    if (schedule) (void)_pool.Run([self = shared_from_this()] { self->RunNext(); });
+    return task;
+}
+
+void WorkerPool::Strand::RunNext() {
+    Job job;
+    {
+        std::lock_guard lock(_mutex);
+        job = std::move(_jobs.front());
+        _jobs.pop_front();
+    }
+    RunJob(job);
+    bool more = false;
+    {
+        std::lock_guard lock(_mutex);
+        // Idle before done, so whoever sees the last job done also sees the strand idle.
+        _pending.fetch_sub(1, std::memory_order_release);
+        more = !_jobs.empty();
+        _scheduled = more;
+    }
+    MarkDone(job);
+    // The next job goes behind whatever else the pool has queued meanwhile.
+    if (more) (void)_pool.Run([self = shared_from_this()] { self->RunNext(); });
 }
 
 std::size_t WorkerPool::RunPending(std::size_t count) {

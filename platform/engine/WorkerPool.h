@@ -46,6 +46,12 @@ public:
     // Several jobs under one token, queued in order with one wake-up of the workers.
     std::vector<std::shared_ptr<WorkerTask>> RunBatch(std::vector<std::function<void()>> jobs, CancellationToken token = {});
 
+    // Jobs of one owner that must not overlap and must run in the order they were handed over:
+    // a strand runs them one at a time on the pool's threads (a manual pool runs one strand job
+    // per pool job it is told to run). A strand is used only while its pool lives.
+    class Strand;
+    std::shared_ptr<Strand> MakeStrand();
+
     std::size_t threadCount() const { return _threads.size(); }
     // Manual pool: runs up to `count` queued jobs on the calling thread, oldest first; returns how
     // many it took. A threaded pool takes none.
@@ -61,6 +67,8 @@ private:
         std::shared_ptr<WorkerTask> task;
     };
     static void Execute(Job& job);
+    static void RunJob(Job& job);
+    static void MarkDone(Job& job);
     void Loop();
 
     mutable std::mutex _mutex;
@@ -70,6 +78,23 @@ private:
     std::size_t _busy = 0;
     bool _stopping = false;
     std::vector<std::thread> _threads;
+};
+
+class WorkerPool::Strand final : public std::enable_shared_from_this<WorkerPool::Strand> {
+public:
+    explicit Strand(WorkerPool& pool) : _pool(pool) {}
+    // Queued after every job handed over before it; skipped when its token is cancelled by then.
+    std::shared_ptr<WorkerTask> Post(std::function<void()> job, CancellationToken token = {});
+    // Nothing queued or running: whatever was handed over has finished.
+    bool Idle() const { return _pending.load(std::memory_order_acquire) == 0; }
+
+private:
+    void RunNext();
+    WorkerPool& _pool;
+    std::mutex _mutex;
+    std::deque<Job> _jobs;
+    bool _scheduled = false;  // a pool job is queued or running for this strand
+    std::atomic<std::size_t> _pending{0};
 };
 
 } // namespace engine

@@ -72,6 +72,53 @@ TEST(WorkerPool, ThreadedPoolRunsOffTheCallingThread) {
     EXPECT_EQ(pool.RunPending(), 0u);  // a threaded pool is never stepped by hand
 }
 
+TEST(WorkerPool, StrandRunsOneJobAtATimeInOrderAndSkipsCancelledOnes) {
+    engine::WorkerPool pool(0);
+    auto strand = pool.MakeStrand();
+    engine::CancellationSource source;
+    std::vector<int> order;
+    EXPECT_TRUE(strand->Idle());
+    auto first = strand->Post([&] { order.push_back(1); });
+    auto second = strand->Post([&] { order.push_back(2); }, source.Token());
+    auto third = strand->Post([&] { order.push_back(3); });
+    auto other = pool.Run([&] { order.push_back(10); });
+    // Only the strand's head waits in the pool: the next job queues when it has finished.
+    EXPECT_EQ(pool.Queued(), 2u);
+    EXPECT_FALSE(strand->Idle());
+    EXPECT_EQ(pool.RunPending(1), 1u);
+    EXPECT_TRUE(first->isDone());
+    EXPECT_FALSE(second->isDone());
+    source.Cancel();
+    pool.RunPending();
+    EXPECT_EQ(order, (std::vector<int>{1, 10, 3}));
+    EXPECT_TRUE(second->isDone());
+    EXPECT_FALSE(second->ran());
+    EXPECT_TRUE(third->ran());
+    EXPECT_TRUE(strand->Idle());
+}
+
+TEST(WorkerPool, StrandJobsNeverOverlapOnAThreadedPool) {
+    engine::WorkerPool pool(3);
+    auto strand = pool.MakeStrand();
+    std::atomic<int> inside{0}, overlaps{0};
+    std::vector<int> order;  // written by strand jobs only, one at a time
+    std::shared_ptr<engine::WorkerTask> last;
+    for (int i = 0; i < 200; ++i) {
+        last = strand->Post([&, i] {
+            if (inside.fetch_add(1) != 0) overlaps.fetch_add(1);
+            order.push_back(i);
+            inside.fetch_sub(1);
+        });
+        (void)pool.Run([] {});  // other work of the pool in between
+    }
+    pool.WaitIdle();
+    EXPECT_TRUE(last->isDone());
+    EXPECT_TRUE(strand->Idle());
+    EXPECT_EQ(overlaps.load(), 0);
+    ASSERT_EQ(order.size(), 200u);
+    for (int i = 0; i < 200; ++i) EXPECT_EQ(order[static_cast<std::size_t>(i)], i);
+}
+
 // A routine hands work to the pool and continues on the main thread in a later frame.
 struct Waiter final : engine::Script {
     std::shared_ptr<engine::WorkerPool> pool;

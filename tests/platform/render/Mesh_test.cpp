@@ -54,6 +54,37 @@ TEST(Mesh, TrianglesOutsideTheVerticesAreDropped) {
     EXPECT_TRUE(mesh->normals().empty());
 }
 
+TEST(Mesh, NormalsAndBoundsComputedElsewhereMatchTheMeshsOwn) {
+    auto own = Triangle();
+    auto handed = Triangle();
+    const std::vector<Vector3> moved{{0, 0, 0}, {2, 0, 0}, {0, 1, 0}};
+    own->SetVertices(moved);
+    own->RecalculateNormals();
+    own->RecalculateBounds();
+
+    std::vector<Vector3> normals;
+    render::Mesh::ComputeNormals(moved, *handed->sharedTriangles(), normals);
+    Vector3 lo, hi;
+    const bool any = render::Mesh::ComputeBounds(moved, lo, hi);
+    handed->SetVertices(moved);
+    (void)handed->ReplaceNormals(normals);
+    handed->SetComputedBounds(any, lo, hi);
+    EXPECT_EQ(handed->normals(), own->normals());
+    EXPECT_EQ(handed->bounds().center, own->bounds().center);
+    EXPECT_EQ(handed->bounds().extents, own->bounds().extents);
+    EXPECT_EQ(handed->boundsMax(), own->boundsMax());
+
+    // Normals that do not fit the vertices are refused: the mesh computes its own instead.
+    const std::vector<Vector3> wrong(2);
+    EXPECT_EQ(handed->ReplaceNormals(wrong), wrong);
+    EXPECT_EQ(handed->normals(), own->normals());
+
+    // A worker's hold on the triangles outlives the mesh getting new ones.
+    const auto held = handed->sharedTriangles();
+    handed->SetTriangles({0, 1, 2});
+    EXPECT_EQ(*held, (std::vector<std::uint32_t>{0, 2, 1}));
+}
+
 class MeshFilterTest : public testing_support::EngineTest {};
 
 TEST_F(MeshFilterTest, EachObjectDeformsItsOwnInstance) {
