@@ -282,6 +282,7 @@ void RoomService::Admit(PeerId peer, PeerData& data, RoomData& room) {
     data.actor = room.nextActor++;
     data.properties.insert_or_assign(kPlayerNumberKey, static_cast<std::uint8_t>(FreePlayerNumber(room, _peers)));
     room.members.emplace(data.actor, peer);
+    room.memberPeers.push_back(peer); // actor numbers only grow
     if (room.masterActor == 0) room.masterActor = data.actor;
     _voice.SetGameRoom(peer, room.name);
 
@@ -357,6 +358,7 @@ void RoomService::Leave(PeerId peer, PeerData& data, bool kicked, bool notify) {
     if (notify) Send(peer, WireWriter(Op::RoomLeft));
     if (!room) return;
     room->members.erase(actor);
+    std::erase(room->memberPeers, peer);
     Log(fmt::format("connection {} ({}) left room \"{}\"{}", peer, data.nickName, room->name, kicked ? " (kicked)" : ""));
     if (room->members.empty()) return CloseRoom(room->name);
     if (room->cleanupOnLeave)
@@ -388,7 +390,7 @@ void RoomService::BroadcastBytes(const RoomData& room, std::span<const std::uint
                                  Channel channel) {
     PeerId targets[WireLimits::kMaxPlayersPerRoom];
     std::size_t count = 0;
-    for (const auto& [actor, member] : room.members)
+    for (PeerId member : room.memberPeers)
         if (member != except && count < std::size(targets)) targets[count++] = member;
     if (count > 0) _link.SendToMany(std::span<const PeerId>(targets, count), channel, bytes);
 }

@@ -84,6 +84,7 @@ private:
         std::vector<std::string> listedKeys;
         std::string password; // empty: public
         std::map<int, PeerId> members; // by actor number
+        std::vector<PeerId> memberPeers; // the same connections in actor order, walked for every relay
         int nextActor = 1;
         int masterActor = 0;
         int level = -1;
