@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <span>
 
 namespace carkit {
 
@@ -56,13 +57,19 @@ bool CarController::indicatorsLeft() const { auto* l = lights(); return l && l->
 bool CarController::indicatorsRight() const { auto* l = lights(); return l && l->indicatorsRight; }
 bool CarController::indicatorsAll() const { auto* l = lights(); return l && l->indicatorsAll; }
 
-std::vector<WheelCollider*> CarController::AllWheels() const {
-    std::vector<WheelCollider*> wheels;
+std::size_t CarController::SetWheels(std::array<WheelCollider*, 4>& wheels) const {
+    std::size_t count = 0;
     for (const Axle* axle : {&frontAxle, &rearAxle}) {
-        if (WheelCollider* w = axle->left.Get()) wheels.push_back(w);
-        if (WheelCollider* w = axle->right.Get()) wheels.push_back(w);
+        if (WheelCollider* w = axle->left.Get()) wheels[count++] = w;
+        if (WheelCollider* w = axle->right.Get()) wheels[count++] = w;
     }
-    return wheels;
+    return count;
+}
+
+std::vector<WheelCollider*> CarController::AllWheels() const {
+    std::array<WheelCollider*, 4> wheels{};
+    const std::size_t count = SetWheels(wheels);
+    return {wheels.begin(), wheels.begin() + static_cast<std::ptrdiff_t>(count)};
 }
 
 void CarController::AssignWheelsByPosition() {
@@ -136,7 +143,7 @@ void CarController::ApplyAxleSettings(const Axle& axle) const {
         wheel->damper = axle.suspension.damper;
         wheel->targetPosition = axle.suspension.targetPosition;
         wheel->camber = axle.camber;
-        wheel->surfaceTable = surfaceTable;
+        if (wheel->surfaceTable != surfaceTable) wheel->surfaceTable = surfaceTable; // a copy costs two atomic counts
         wheel->SetSteppedByOwner(true);
     }
 }
@@ -174,7 +181,9 @@ void CarController::Drive(float dt, physics::Rigidbody& body) {
 
     ApplyAxleSettings(frontAxle);
     ApplyAxleSettings(rearAxle);
-    const std::vector<WheelCollider*> wheels = AllWheels();
+    // The wheels without a list on the heap: this runs every step for every car.
+    std::array<WheelCollider*, 4> wheelSlots{};
+    const std::span<WheelCollider* const> wheels(wheelSlots.data(), SetWheels(wheelSlots));
     const float massShare = body.mass() / static_cast<float>(std::max<std::size_t>(wheels.size(), 1));
     for (WheelCollider* wheel : wheels) wheel->SetMassShare(massShare);
 

@@ -15,6 +15,7 @@
 #include "platform/engine/Script.h"
 #include "platform/physics/Rigidbody.h"
 
+#include <array>
 #include <memory>
 #include <vector>
 
@@ -166,6 +167,8 @@ protected:
 
 private:
     VehicleInputs SanitizedInputs() const;
+    // Both axles' wheels that are set into `wheels`, in AllWheels' order; their count.
+    std::size_t SetWheels(std::array<WheelCollider*, 4>& wheels) const;
     void ApplyAxleSettings(const Axle& axle) const;
     void Drive(float dt, physics::Rigidbody& body);
     void KeepPart(const void* type, engine::Component* holder, void* part) const;

@@ -11,31 +11,28 @@ constexpr float kMinSlip = 1e-4f;
 float Sanitize(float v) { return std::isfinite(v) ? std::max(v, 0.0f) : 0.0f; }
 } // namespace
 
-float FrictionCurve::Evaluate(float slip) const {
+FrictionCurve::Sanitized::Sanitized(const FrictionCurve& curve)
+    : stiffness(Sanitize(curve.stiffness)),
+      extremumSlip(std::max(Sanitize(curve.extremumSlip), kMinSlip)),
+      extremumValue(Sanitize(curve.extremumValue)),
+      asymptoteSlip(std::max(Sanitize(curve.asymptoteSlip), extremumSlip + kMinSlip)),
+      asymptoteValue(Sanitize(curve.asymptoteValue)) {}
+
+float FrictionCurve::Sanitized::Evaluate(float slip) const {
     float s = std::fabs(slip);
     if (!std::isfinite(s)) s = 0.0f;
-    const float k = Sanitize(stiffness);
-    const float ext = std::max(Sanitize(extremumSlip), kMinSlip);
-    const float extV = Sanitize(extremumValue);
-    const float asym = std::max(Sanitize(asymptoteSlip), ext + kMinSlip);
-    const float asymV = Sanitize(asymptoteValue);
     float mu;
-    if (s <= ext) {
+    if (s <= extremumSlip) {
         // Quadratic rise: steepest at zero slip, flat at the extremum.
-        const float t = s / ext;
-        mu = extV * t * (2.0f - t);
-    } else if (s < asym) {
-        const float t = (s - ext) / (asym - ext);
-        mu = extV + (asymV - extV) * t * t * (3.0f - 2.0f * t);
+        const float t = s / extremumSlip;
+        mu = extremumValue * t * (2.0f - t);
+    } else if (s < asymptoteSlip) {
+        const float t = (s - extremumSlip) / (asymptoteSlip - extremumSlip);
+        mu = extremumValue + (asymptoteValue - extremumValue) * t * t * (3.0f - 2.0f * t);
     } else {
-        mu = asymV;
+        mu = asymptoteValue;
     }
-    return mu * k;
-}
-
-float FrictionCurve::InitialSlope() const {
-    const float ext = std::max(Sanitize(extremumSlip), kMinSlip);
-    return 2.0f * Sanitize(extremumValue) / ext * Sanitize(stiffness);
+    return mu * stiffness;
 }
 
 float FrictionCurve::Peak() const {

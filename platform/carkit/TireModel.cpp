@@ -32,21 +32,39 @@ float TireModel::AligningTorque(float sidewaysForce, float sidewaysSlip) const {
     return Finite(-trail * sidewaysForce);
 }
 
+namespace {
+// Both curves made safe and the slips' scales, once per tyre step: a step reads them twice.
+struct Curves {
+    FrictionCurve::Sanitized forward, sideways;
+    float forwardScale, sidewaysScale;  // the extremum slips the combined slip is taken against
+
+    explicit Curves(const TireModel& tire)
+        : forward(tire.forwardFriction),
+          sideways(tire.sidewaysFriction),
+          forwardScale(std::max(tire.forwardFriction.extremumSlip, 1e-4f)),
+          sidewaysScale(std::max(tire.sidewaysFriction.extremumSlip, 1e-4f)) {}
+
+    // `load` is finite and not negative.
+    void Forces(float forwardSlip, float sidewaysSlip, float load, float& forwardForce, float& sidewaysForce) const {
+        const float nx = Finite(forwardSlip) / forwardScale;
+        const float ny = Finite(sidewaysSlip) / sidewaysScale;
+        const float n = std::sqrt(nx * nx + ny * ny);
+        if (n < 1e-6f) {
+            forwardForce = load * forward.InitialSlope() * Finite(forwardSlip);
+            sidewaysForce = -load * sideways.InitialSlope() * Finite(sidewaysSlip);
+            return;
+        }
+        forwardForce = load * forward.Evaluate(n * forwardScale) * nx / n;
+        sidewaysForce = -load * sideways.Evaluate(n * sidewaysScale) * ny / n;
+    }
+};
+
+float SafeLoad(float normalForce) { return std::isfinite(normalForce) ? std::max(normalForce, 0.0f) : 0.0f; }
+} // namespace
+
 void TireModel::Forces(float forwardSlip, float sidewaysSlip, float normalForce, float& forwardForce,
                        float& sidewaysForce) const {
-    const float load = std::isfinite(normalForce) ? std::max(normalForce, 0.0f) : 0.0f;
-    const float fx = std::max(forwardFriction.extremumSlip, 1e-4f);
-    const float fy = std::max(sidewaysFriction.extremumSlip, 1e-4f);
-    const float nx = Finite(forwardSlip) / fx;
-    const float ny = Finite(sidewaysSlip) / fy;
-    const float n = std::sqrt(nx * nx + ny * ny);
-    if (n < 1e-6f) {
-        forwardForce = load * forwardFriction.InitialSlope() * Finite(forwardSlip);
-        sidewaysForce = -load * sidewaysFriction.InitialSlope() * Finite(sidewaysSlip);
-        return;
-    }
-    forwardForce = load * forwardFriction.Evaluate(n * fx) * nx / n;
-    sidewaysForce = -load * sidewaysFriction.Evaluate(n * fy) * ny / n;
+    Curves(*this).Forces(forwardSlip, sidewaysSlip, SafeLoad(normalForce), forwardForce, sidewaysForce);
 }
 
 float TireModel::SpinFree(float angularVelocity, float motorTorque, float brakeTorque, float inertia, float dt) {
@@ -77,7 +95,8 @@ TireOutput TireModel::Step(const TireInput& in, float dt) const {
     const float rawLoad = std::max(Finite(in.normalForce), 0.0f);
     const float rated = in.nominalLoad > 0.0f ? in.nominalLoad : std::max(Finite(in.massShare), 1.0f) * kStandardGravity;
     // The grip the curves give per newton, scaled for this load: passed on as an effective load.
-    const float load = rawLoad * LoadFactor(rawLoad, rated);
+    const float load = SafeLoad(rawLoad * LoadFactor(rawLoad, rated));
+    const Curves curves(*this);
     const float v = Finite(in.forwardVelocity);
     const float vy = Finite(in.sidewaysVelocity);
     const float w0 = Finite(in.angularVelocity);
@@ -86,16 +105,17 @@ TireOutput TireModel::Step(const TireInput& in, float dt) const {
 
     // The road acts as a damper on the slip velocity with the secant stiffness of the present
     // state. Wheel and body are solved together and implicitly, so stiff tyres stay stable at a
-    // 0.02 s step; the result is then held inside the friction curves.
-    const float sy = SidewaysSlip(v, vy);
+    // 0.02 s step; the result is then held inside the friction curves. The contact speed serves
+    // the side slip (taken as SidewaysSlip takes it) and the side stiffness.
+    const float speed = std::max(std::sqrt(v * v + vy * vy), kReferenceSpeed);
+    const float sy = Finite(vy / speed);
     const float s0 = w0 * r - v;
     float fx0 = 0.0f, fy0 = 0.0f;
-    Forces(ForwardSlip(w0 * r, v), sy, load, fx0, fy0);
+    curves.Forces(ForwardSlip(w0 * r, v), sy, load, fx0, fy0);
     const float reference = std::max({std::fabs(w0 * r), std::fabs(v), kReferenceSpeed});
-    float k = std::fabs(s0) > 1e-4f ? fx0 / s0 : load * forwardFriction.InitialSlope() / reference;
+    float k = std::fabs(s0) > 1e-4f ? fx0 / s0 : load * curves.forward.InitialSlope() / reference;
     k = std::max(Finite(k), 0.0f);
-    const float speed = std::max(std::sqrt(v * v + vy * vy), kReferenceSpeed);
-    float ky = std::fabs(vy) > 1e-4f ? -fy0 / vy : load * sidewaysFriction.InitialSlope() / speed;
+    float ky = std::fabs(vy) > 1e-4f ? -fy0 / vy : load * curves.sideways.InitialSlope() / speed;
     ky = std::max(Finite(ky), 0.0f);
 
     const float coupling = dt * k * (r * r / inertia + 1.0f / mass);
@@ -116,7 +136,7 @@ TireOutput TireModel::Step(const TireInput& in, float dt) const {
     float w = SpinAgainstRoad(w0, motor, brake, fx, r, inertia, dt);
 
     float fxCurve = 0.0f, fyCurve = 0.0f;
-    Forces(ForwardSlip(w * r, v), sy, load, fxCurve, fyCurve);
+    curves.Forces(ForwardSlip(w * r, v), sy, load, fxCurve, fyCurve);
     if (std::fabs(fx) > std::fabs(fxCurve)) {
         fx = std::copysign(std::fabs(fxCurve), fx);
         w = SpinAgainstRoad(w0, motor, brake, fx, r, inertia, dt);

@@ -20,9 +20,8 @@ namespace {
 constexpr float kMinRadius = 0.05f; // m: below this the tyre maths has nothing to roll on
 constexpr float kStandardGravity = 9.81f;
 
-float Gravity() {
-    if (!physics::PhysicsWorld::Exists()) return kStandardGravity;
-    const float g = physics::PhysicsWorld::Get().gravity().magnitude();
+float Gravity(const physics::PhysicsWorld& world) {
+    const float g = world.gravity().magnitude();
     return std::isfinite(g) ? g : kStandardGravity;
 }
 } // namespace
@@ -126,8 +125,9 @@ void WheelCollider::Step(float dt) {
 
     const float length = travel + r;
     physics::RayContact contact;
-    const bool found = physics::PhysicsWorld::Get().RaycastNearest(mount, -up, length, layerMask,
-                                                                   physics::QueryTriggerInteraction::Ignore, body, contact);
+    physics::PhysicsWorld& world = physics::PhysicsWorld::Get();
+    const bool found =
+        world.RaycastNearest(mount, -up, length, layerMask, physics::QueryTriggerInteraction::Ignore, body, contact);
     const physics::RayContact* ground = found ? &contact : nullptr;
     if (!ground || !ground->point.IsFinite() || !ground->normal.IsFinite()) {
         Lift(dt);
@@ -144,7 +144,8 @@ void WheelCollider::Step(float dt) {
     if (physics::Rigidbody* other = ground->rigidbody) velocity -= other->GetPointVelocity(ground->point);
 
     const Suspension suspension{travel, spring, damper, targetPosition};
-    const float load = suspension.Force(_compression, -Vector3::Dot(velocity, up), massShare() * Gravity());
+    const float carried = massShare();
+    const float load = suspension.Force(_compression, -Vector3::Dot(velocity, up), carried * Gravity(world));
 
     const Vector3 heading =
         Quaternion::AngleAxis(std::isfinite(steerAngle) ? steerAngle : 0.0f, up) * (rotation * Vector3::forward());
@@ -176,7 +177,7 @@ void WheelCollider::Step(float dt) {
     in.angularVelocity = _angularVelocity;
     in.motorTorque = motorTorque;
     in.brakeTorque = std::max(brakeTorque, 0.0f) + std::max(rollingResistance * surface.damp, 0.0f) * load * r;
-    in.massShare = massShare();
+    in.massShare = carried;
     const TireOutput out = tire.Step(in, dt);
     _angularVelocity = out.angularVelocity;
     _spinAngle = engine::Mathf::Repeat(_spinAngle + _angularVelocity * dt * engine::Mathf::Rad2Deg, 360.0f);

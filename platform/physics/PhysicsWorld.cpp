@@ -207,6 +207,7 @@ void PhysicsWorld::Register(Collider& collider) {
     if (collider._record) return;
     auto record = std::make_unique<ColliderRecord>();
     record->collider = &collider;
+    record->transform = &collider.transform();
     record->ref = engine::Ref<Collider>(&collider);
     record->id = _impl->nextId++;
     record->parent = collider.transform().parent();
@@ -246,6 +247,7 @@ void PhysicsWorld::Register(Rigidbody& body) {
     Impl& impl = *_impl;
     auto record = std::make_unique<BodyRecord>();
     record->body = &body;
+    record->transform = &body.transform();
     record->ref = engine::Ref<Rigidbody>(&body);
     record->id = impl.nextId++;
     record->object.kind = ObjectRecord::Kind::Body;

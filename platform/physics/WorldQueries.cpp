@@ -182,7 +182,8 @@ struct RayQuery final : btBroadphaseRayCallback {
             hits.push_back(hit);
         } else {
             best = fraction;
-            hits.assign(1, hit);
+            nearest = hit;
+            found = true;
         }
     }
 
@@ -235,7 +236,9 @@ struct RayQuery final : btBroadphaseRayCallback {
     bool all;
     bool skipStatics = false;  // static objects come from the grid
     btScalar best = 1;  // nearest fraction so far (one-hit queries)
-    std::vector<FoundHit> hits;
+    std::vector<FoundHit> hits;  // every hit (queries for all)
+    FoundHit nearest{};          // the nearest hit (one-hit queries), when found
+    bool found = false;
 };
 
 // Walks both trees of the broadphase itself: Bullet's rayTest makes a new stack on every call
@@ -374,8 +377,8 @@ bool PhysicsWorld::RaycastNearest(Vector3 origin, Vector3 direction, float maxDi
     RayQuery cb(filter, from, to, false);
     _impl->SyncStaticGrid();
     WalkBroadphase(_impl->broadphase, _impl->staticGrid, _impl->bodiesAsleep, from, to, cb);
-    if (cb.hits.empty()) return false;
-    hit = ContactOf(cb.hits.front(), length);
+    if (!cb.found) return false;
+    hit = ContactOf(cb.nearest, length);
     return true;
 }
 

@@ -58,6 +58,7 @@ struct MeshData {
 
 struct ColliderRecord {
     Collider* collider = nullptr;
+    engine::Transform* transform = nullptr;  // the collider's, kept: every step reads it
     engine::Ref<Collider> ref;
     std::uint64_t id = 0;
     BodyRecord* owner = nullptr;  // null: static
@@ -91,6 +92,7 @@ struct ColliderRecord {
 
 struct BodyRecord {
     Rigidbody* body = nullptr;
+    engine::Transform* transform = nullptr;  // the body's, kept: every step reads it
     engine::Ref<Rigidbody> ref;
     std::uint64_t id = 0;
     ObjectRecord object;

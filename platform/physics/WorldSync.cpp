@@ -73,7 +73,7 @@ void PhysicsWorld::Impl::SyncStructure(bool checkParents) {
     for (auto& up : colliders) {
         ColliderRecord& c = *up;
         if (checkParents) {
-            const Transform* parent = c.collider->transform().parent();
+            const Transform* parent = c.transform->parent();
             if (parent != c.parent) {
                 c.parent = parent;
                 c.ownerDirty = true;
@@ -105,7 +105,7 @@ void PhysicsWorld::Impl::SyncStructure(bool checkParents) {
 }
 
 BodyRecord* PhysicsWorld::Impl::FindOwner(const ColliderRecord& c) const {
-    for (const Transform* t = &c.collider->transform(); t; t = t->parent()) {
+    for (const Transform* t = c.transform; t; t = t->parent()) {
         if (auto it = bodyByTransform.find(t); it != bodyByTransform.end()) return it->second;
     }
     return nullptr;
@@ -165,7 +165,7 @@ void PhysicsWorld::Impl::MakeOwnObject(ColliderRecord& c) {
     o.collider = &c;
     Vector3 position;
     Quaternion rotation;
-    WorldPose(c.collider->transform(), position, rotation, c.lastScale);
+    WorldPose(*c.transform, position, rotation, c.lastScale);
     c.builtScale = shape_math::Abs(c.lastScale);
     c.shape = MakeShape(c, c.builtScale);
     if (!c.shape) return;
@@ -188,7 +188,7 @@ void PhysicsWorld::Impl::MakeOwnObject(ColliderRecord& c) {
 void PhysicsWorld::Impl::PlaceOwnObject(ColliderRecord& c, bool force) {
     Vector3 p, scale;
     Quaternion q;
-    WorldPose(c.collider->transform(), p, q, scale);
+    WorldPose(*c.transform, p, q, scale);
     PlaceOwnObjectAt(c, p, q, scale, force);
 }
 
@@ -217,11 +217,11 @@ void PhysicsWorld::Impl::SyncPoses() {
         if (!c.own || !c.own->inWorld) continue;
         // Nothing up the chain has changed since the last placing: the pose has not either.
         std::uint64_t chain = 0;
-        for (const Transform* t = &c.collider->transform(); t; t = t->parent()) chain += t->revision();
+        for (const Transform* t = c.transform; t; t = t->parent()) chain += t->revision();
         if (!c.placed || chain != c.chainRevision) {
             Vector3 p, scale;
             Quaternion q;
-            WorldPose(c.collider->transform(), p, q, scale);
+            WorldPose(*c.transform, p, q, scale);
             if (scale != c.lastScale) {
                 MakeOwnObject(c);
             } else {
@@ -239,13 +239,13 @@ void PhysicsWorld::Impl::SyncPoses() {
     for (auto& up : bodies) {
         BodyRecord& b = *up;
         if (!b.object.inWorld) continue;
-        const Transform& t = b.body->transform();
+        const Transform& t = *b.transform;
         bool rebuild = t.lossyScale() != b.lastScale;
         bool refilter = false;
         for (ColliderRecord* c : b.solids) {
             Vector3 pos, scale;
             Quaternion rot;
-            ChainPose(t, c->collider->transform(), pos, rot, scale);
+            ChainPose(t, *c->transform, pos, rot, scale);
             if (pos != c->relPosition || rot != c->relRotation || scale != c->relScale) rebuild = true;
             int layer = c->collider->layer();
             if (layer != c->layer) {
@@ -380,7 +380,7 @@ void PhysicsWorld::Impl::WriteBack() {
         BodyRecord& b = *up;
         if (!b.object.inWorld) continue;
         Rigidbody& r = *b.body;
-        Transform& t = r.transform();
+        Transform& t = *b.transform;
         btRigidBody* rb = b.rb();
         if (r.isKinematic()) {
             if (!b.kinematicTarget) continue;
