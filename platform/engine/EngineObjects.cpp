@@ -144,10 +144,12 @@ void Engine::DestroyComponentNow(Component& component) {
         if (created) s->OnDestroyed();
     }
     component.ReleaseAnchor();
-    auto& list = component._gameObject->_components;
+    // Erasing frees the component: its object is taken first.
+    GameObject& owner = *component._gameObject;
+    auto& list = owner._components;
     auto it = std::find_if(list.begin(), list.end(), [&](const std::unique_ptr<Component>& c) { return c.get() == &component; });
     if (it != list.end()) list.erase(it);
-    component._gameObject->ForgetLookups();
+    owner.ForgetLookups();
 }
 
 void Engine::DestroyObjectNow(GameObject& object) {
