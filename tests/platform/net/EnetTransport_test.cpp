@@ -104,46 +104,55 @@ struct WirePlayer {
     }
 };
 
-TEST(EnetServerTest, TheStatesOfATickReachEveryOtherPlayerInOrderStampedWithTheirSender) {
-    // A long tick, so that many states wait in the socket and go out together.
-    EnetServer server(EnetServer::Options{"127.0.0.1", 0, 8, 50}, WallSeconds, {});
-    ASSERT_TRUE(server.ok()) << server.error();
+// Players who speak the wire to a service with long ticks, so that what they send meets in one tick.
+class EnetServerTest : public ::testing::Test {
+protected:
+    static constexpr int kTickMilliseconds = 200;
+    EnetServer server{EnetServer::Options{"127.0.0.1", 0, 8, kTickMilliseconds}, WallSeconds, {}};
     std::vector<std::unique_ptr<WirePlayer>> players;
-    auto runUntil = [&](auto done) {
+
+    template <class Done>
+    bool RunUntil(Done done) {
         const double until = WallSeconds() + 5;
         while (!done() && WallSeconds() < until) {
             server.Service(1);
             for (auto& p : players) p->Pump();
         }
         return done();
-    };
-    for (int i = 0; i < 3; ++i) {
-        players.push_back(std::make_unique<WirePlayer>());
-        ASSERT_TRUE(players.back()->transport.Connect("127.0.0.1", server.port()));
     }
-    ASSERT_TRUE(runUntil([&] { return std::ranges::all_of(players, [](auto& p) { return p->connected; }); }));
-    for (auto& p : players)
-        p->transport.Send(Channel::Reliable, WireWriter(Op::Hello).Add(std::string("v")).Add(std::string("P")).Bytes());
-    players[0]->transport.Send(Channel::Reliable, WireWriter(Op::CreateRoom).Add(std::string("Alpha")).Add(std::uint8_t{7})
-                                                      .Add(true).Add(true).AddProperties({}).AddStrings({}).Add(true).Bytes());
-    ASSERT_TRUE(runUntil([&] { return players[0]->actor != 0; }));
-    for (int i : {1, 2})
-        players[i]->transport.Send(Channel::Reliable,
-                                   WireWriter(Op::JoinRoom).Add(std::string("Alpha")).Add(std::string()).Bytes());
-    ASSERT_TRUE(runUntil([&] { return std::ranges::all_of(players, [](auto& p) { return p->actor != 0; }); }));
+    // `count` players in room "Alpha", the first its master.
+    void MeetInARoom(int count) {
+        ASSERT_TRUE(server.ok()) << server.error();
+        for (int i = 0; i < count; ++i) {
+            players.push_back(std::make_unique<WirePlayer>());
+            ASSERT_TRUE(players.back()->transport.Connect("127.0.0.1", server.port()));
+        }
+        ASSERT_TRUE(RunUntil([&] { return std::ranges::all_of(players, [](auto& p) { return p->connected; }); }));
+        for (auto& p : players)
+            p->transport.Send(Channel::Reliable, WireWriter(Op::Hello).Add(std::string("v")).Add(std::string("P")).Bytes());
+        players[0]->transport.Send(Channel::Reliable, WireWriter(Op::CreateRoom).Add(std::string("Alpha")).Add(std::uint8_t{7})
+                                                          .Add(true).Add(true).AddProperties({}).AddStrings({}).Add(true).Bytes());
+        ASSERT_TRUE(RunUntil([&] { return players[0]->actor != 0; }));
+        for (int i = 1; i < count; ++i)
+            players[i]->transport.Send(Channel::Reliable,
+                                       WireWriter(Op::JoinRoom).Add(std::string("Alpha")).Add(std::string()).Bytes());
+        ASSERT_TRUE(RunUntil([&] { return std::ranges::all_of(players, [](auto& p) { return p->actor != 0; }); }));
+    }
+    void SendState(WirePlayer& p, int n) {
+        p.transport.Send(Channel::Unreliable, WireWriter(Op::State).AddInt(p.actor * RoomService::kViewIdsPerActor + 1).AddInt(n).Bytes());
+        p.Pump();
+    }
+};
 
+TEST_F(EnetServerTest, TheStatesOfATickReachEveryOtherPlayerInOrderStampedWithTheirSender) {
+    MeetInARoom(3);
     constexpr int kStates = 12;
     for (int n = 1; n <= kStates; ++n) {
-        for (int i : {0, 1}) {
-            const int actor = players[i]->actor;
-            players[i]->transport.Send(Channel::Unreliable,
-                                       WireWriter(Op::State).AddInt(actor * RoomService::kViewIdsPerActor + 1).AddInt(n).Bytes());
-            players[i]->Pump();
-        }
+        for (int i : {0, 1}) SendState(*players[i], n);
         const double until = WallSeconds() + 0.005;
         while (WallSeconds() < until) server.Service(1);
     }
-    ASSERT_TRUE(runUntil([&] {
+    ASSERT_TRUE(RunUntil([&] {
         return players[2]->states.size() == 2 * kStates && players[0]->states.size() == kStates &&
                players[1]->states.size() == kStates;
     }));
@@ -157,6 +166,22 @@ TEST(EnetServerTest, TheStatesOfATickReachEveryOtherPlayerInOrderStampedWithThei
         }
     }
     EXPECT_EQ(server.service().stats().statesRelayed, 2 * kStates);
+}
+
+TEST_F(EnetServerTest, WhatIsOnItsWayToAPlayerWhoLeftInTheSameTickGoesNowhere) {
+    MeetInARoom(3);
+    // Right after a tick: what follows arrives well before the next one.
+    server.Service(2 * kTickMilliseconds);
+    SendState(*players[1], 1); // relayed to players 0 and 2 in the coming tick...
+    players[0]->transport.Disconnect(); // ...but player 0's goodbye is in the same tick
+    std::this_thread::sleep_for(std::chrono::milliseconds(kTickMilliseconds / 4));
+    ASSERT_TRUE(RunUntil([&] { return server.service().PeerCount() == 2 && !players[2]->states.empty(); }));
+    EXPECT_EQ(players[2]->states, (std::vector<std::pair<int, int>>{{players[1]->actor, 1}}));
+    EXPECT_EQ(server.service().FindRoom("Alpha")->players.size(), 2u);
+    // The room goes on for those who stayed.
+    SendState(*players[2], 1);
+    ASSERT_TRUE(RunUntil([&] { return !players[1]->states.empty(); }));
+    EXPECT_EQ(players[1]->states.front(), std::make_pair(players[2]->actor, 1));
 }
 
 TEST(EnetClientTransportTest, NoServiceIsReportedAsUnreachable) {
