@@ -116,6 +116,10 @@ PhysicsWorld::Impl::Impl() {
     world.setGravity(ToBt(gravity));
     // Statics are refreshed by hand when they move.
     world.setForceUpdateAllAabbs(false);
+    // A moving body's box in the broadphase reaches half its size ahead along its motion, so a car
+    // at speed is refiled in the tree (and searched for new pairs) every few steps instead of every
+    // step. Only the candidate pairs grow: contacts come from the narrow phase as before.
+    broadphase.m_prediction = 0.5f;
     filter = std::make_unique<PairFilter>();
     world.getPairCache()->setOverlapFilterCallback(filter.get());
     dispatcher.setNearCallback(&NearCallback);
