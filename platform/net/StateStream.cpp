@@ -6,6 +6,12 @@
 
 namespace net {
 
+StateStream StateStream::ForWriting() {
+    ValueList list;
+    list.Reserve(64, 256); // a car's tick fits: 53 values, about 170 payload bytes
+    return StateStream(true, std::move(list));
+}
+
 StateStream StateStream::ForReading(const std::vector<Value>& values) {
     ValueList list;
     for (const Value& v : values) {

@@ -24,7 +24,7 @@ namespace net {
 // std::optional<std::string>. Main thread only.
 class StateStream {
 public:
-    static StateStream ForWriting() { return StateStream(true, {}); }
+    static StateStream ForWriting();
     static StateStream ForReading(const std::vector<Value>& values);
     // A reading stream from the wire form (see ValueCodec); malformed bytes are an error result.
     [[nodiscard]] static Result<StateStream> FromBytes(std::span<const std::uint8_t> bytes);

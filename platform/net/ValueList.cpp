@@ -29,11 +29,8 @@ enum Code : std::uint8_t {
     kNoType = 15, // fills the last byte after an odd count, so a count one too high never reads a value
 };
 
-constexpr ValueType kTypeOf[kCodeCount] = {
-    ValueType::Null, ValueType::Bool, ValueType::Bool, ValueType::Byte, ValueType::Int, ValueType::Int,
-    ValueType::Float, ValueType::String, ValueType::Vector2, ValueType::Vector3, ValueType::Quaternion,
-    ValueType::Color,
-};
+constexpr const ValueType* kTypeOf = ValueList::kTypeOfCode;
+static_assert(std::size(ValueList::kTypeOfCode) == kCodeCount);
 // Payload bytes of the fixed-size codes (the short int and the string say theirs).
 constexpr std::size_t kFixedBytes[kCodeCount] = {0, 0, 0, 1, 0, 4, 4, 0, 8, 12, 16, 16};
 
@@ -59,8 +56,15 @@ std::size_t VarintBytes(std::uint32_t v) {
     return n;
 }
 
+// A varint, its one-byte form (most of them) read inline.
+std::optional<std::uint32_t> Varint(std::span<const std::uint8_t> bytes, std::size_t& offset) {
+    if (offset < bytes.size() && bytes[offset] < 0x80) return bytes[offset++];
+    return ValueCodec::ReadVarint(bytes, offset);
+}
+
 // Reads a varint that a check has already passed.
 std::uint32_t CheckedVarint(std::span<const std::uint8_t> payload, std::size_t& offset) {
+    if (payload[offset] < 0x80) return payload[offset++];
     auto v = ValueCodec::ReadVarint(payload, offset);
     assert(v && "ValueList: payload not checked");
     return v.value_or(0);
@@ -91,7 +95,7 @@ Result<std::size_t> Walk(std::span<const std::uint8_t> bytes, std::vector<std::u
         switch (code) {
         case kShortInt: {
             std::size_t end = offset;
-            const auto v = ValueCodec::ReadVarint(bytes, end);
+            const auto v = Varint(bytes, end);
             if (!v || *v >= kShortIntLimit) return fail("bad short int");
             offset = end;
             break;
@@ -104,7 +108,7 @@ Result<std::size_t> Walk(std::span<const std::uint8_t> bytes, std::vector<std::u
             break;
         case kString: {
             std::size_t end = offset;
-            const auto length = ValueCodec::ReadVarint(bytes, end);
+            const auto length = Varint(bytes, end);
             if (!length) return fail("bad string length");
             if (*length > bytes.size() - end) return fail(fmt::format("string of {} bytes cut short", *length));
             std::string_view text(reinterpret_cast<const char*>(bytes.data() + end), *length);
@@ -143,12 +147,9 @@ Result<std::size_t> ValueList::Check(std::span<const std::uint8_t> bytes) { retu
 
 namespace {
 void PutU32(std::uint32_t v, std::vector<std::uint8_t>& out) {
-    const std::size_t n = out.size();
-    out.resize(n + 4);
-    out[n] = static_cast<std::uint8_t>(v);
-    out[n + 1] = static_cast<std::uint8_t>(v >> 8);
-    out[n + 2] = static_cast<std::uint8_t>(v >> 16);
-    out[n + 3] = static_cast<std::uint8_t>(v >> 24);
+    const std::uint8_t bytes[4] = {static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8),
+                                   static_cast<std::uint8_t>(v >> 16), static_cast<std::uint8_t>(v >> 24)};
+    out.insert(out.end(), bytes, bytes + 4);
 }
 void PutFloats(std::initializer_list<float> floats, std::vector<std::uint8_t>& out) {
     for (float f : floats) PutU32(std::bit_cast<std::uint32_t>(f), out);
@@ -219,9 +220,9 @@ void ValueList::Add(const Value& value) {
         value);
 }
 
-ValueType ValueList::TypeAt(std::size_t index) const {
-    assert(index < _codes.size());
-    return kTypeOf[_codes[index]];
+void ValueList::Reserve(std::size_t values, std::size_t payloadBytes) {
+    _codes.reserve(values);
+    _payload.reserve(payloadBytes);
 }
 
 std::size_t ValueList::ByteCount() const {

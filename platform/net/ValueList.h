@@ -2,6 +2,7 @@
 #include "platform/net/Result.h"
 #include "platform/net/Value.h"
 
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -43,9 +44,15 @@ public:
     template <class T>
     void Add(T) = delete; // no silent narrowing of a double, a size_t or a char
 
+    // Room for this many values and payload bytes, so that writing a tick allocates once.
+    void Reserve(std::size_t values, std::size_t payloadBytes);
+
     std::size_t Count() const { return _codes.size(); }
     bool Empty() const { return _codes.empty(); }
-    ValueType TypeAt(std::size_t index) const;
+    ValueType TypeAt(std::size_t index) const {
+        assert(index < _codes.size());
+        return kTypeOfCode[_codes[index]];
+    }
 
     // The wire form, appended to `out` (a message's envelope in front).
     void AppendTo(std::vector<std::uint8_t>& out) const;
@@ -62,6 +69,13 @@ public:
     std::vector<Value> Values() const;
 
     friend bool operator==(const ValueList&, const ValueList&) = default;
+
+    // The value type of each wire type code (see ValueCodec).
+    static constexpr ValueType kTypeOfCode[] = {
+        ValueType::Null, ValueType::Bool, ValueType::Bool, ValueType::Byte, ValueType::Int, ValueType::Int,
+        ValueType::Float, ValueType::String, ValueType::Vector2, ValueType::Vector3, ValueType::Quaternion,
+        ValueType::Color,
+    };
 
 private:
     std::vector<std::uint8_t> _codes; // one wire type code per value
