@@ -80,6 +80,8 @@ void* ENET_CALLBACK Allocate(std::size_t size) {
         if (FreeBlock* b = blocks.head[c]) {
             blocks.head[c] = b->next;
             --blocks.count[c];
+            // Blocks come back a tick after they went: the next one is out of the cache by now.
+            if (blocks.head[c]) __builtin_prefetch(blocks.head[c], 1);
             return b;
         }
     }
