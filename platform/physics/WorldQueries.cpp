@@ -143,11 +143,15 @@ struct RayQuery final : btBroadphaseRayCallback {
         : filter(f), from(from), to(to), all(all) {
         length = (to - from).length();
         direction = (to - from) / length;
+        m_lambda_max = length;
+    }
+
+    // The slab test's inverse direction, for the long rays that take it (short ones never read it).
+    void PrepareSlab() {
         for (int i = 0; i < 3; ++i) {
             m_rayDirectionInverse[i] = direction[i] == btScalar(0) ? btScalar(BT_LARGE_FLOAT) : btScalar(1) / direction[i];
             m_signs[i] = m_rayDirectionInverse[i] < 0;
         }
-        m_lambda_max = length;
     }
 
     bool process(const btBroadphaseProxy* proxy) override {
@@ -169,8 +173,10 @@ struct RayQuery final : btBroadphaseRayCallback {
                 if (c && filter.Accepts(*c))
                     TestShape(object, compound->getChildShape(i), pose * compound->getChildTransform(i), c, i);
             }
-        } else if (ColliderRecord* c = ColliderOf(object, -1); c && filter.Accepts(*c)) {
-            TestShape(object, shape, pose, c, -1);
+        } else if (ColliderRecord* c = ColliderOf(object, -1)) {
+            // A static or trigger object's one collider has passed the filter above already.
+            const auto* record = static_cast<const ObjectRecord*>(object->getUserPointer());
+            if (record->kind != ObjectRecord::Kind::Body || filter.Accepts(*c)) TestShape(object, shape, pose, c, -1);
         }
     }
 
@@ -297,6 +303,7 @@ void WalkBroadphase(btDbvtBroadphase& broadphase, StaticGrid& grid, bool bodiesA
     hi.setMax(to);
     constexpr btScalar kShortRay = 4;  // metres
     const bool slab = (to - from).length2() > kShortRay * kShortRay;
+    if (slab) cb.PrepareSlab();
     btDbvt* sets = broadphase.m_sets;
     cb.skipStatics = grid.Query(lo, hi, [&](const btCollisionObject* o) { cb.Visit(o); });
     if (sets[0].m_root) WalkTree(sets[0].m_root, lo, hi, slab, from, cb);
