@@ -197,14 +197,33 @@ void RoomService::JoinLobby(PeerId peer, PeerData& data) {
     if (!data.room.empty()) return Refuse(peer, Op::JoinLobby, ServiceErrorCode::InvalidOperation, "in a room");
     data.inLobby = true;
     Send(peer, WireWriter(Op::LobbyJoined));
-    // The whole list at once, so a client never keeps rooms that went while it was away.
-    WireWriter list(Op::RoomList);
-    std::vector<const RoomData*> shown;
-    for (const auto& [name, room] : _rooms)
-        if (IsListed(room) && shown.size() < static_cast<std::size_t>(WireLimits::kMaxRoomsInList)) shown.push_back(&room);
-    list.AddInt(static_cast<int>(shown.size()));
-    for (const RoomData* room : shown) AddRoomInfo(list, *room, false);
-    Send(peer, list);
+    // The whole list, so a client (which clears its list on joining the lobby) never keeps rooms that
+    // went while it was away; in pages, as a long list does not fit one message.
+    std::vector<const RoomData*> page;
+    std::size_t pageBytes = 0;
+    std::size_t listed = 0;
+    bool sent = false;
+    const auto sendPage = [&] {
+        WireWriter list(Op::RoomList);
+        list.AddInt(static_cast<int>(page.size()));
+        for (const RoomData* room : page) AddRoomInfo(list, *room, false);
+        Send(peer, list);
+        page.clear();
+        pageBytes = 0;
+        sent = true;
+    };
+    for (const auto& [name, room] : _rooms) {
+        if (!IsListed(room)) continue;
+        if (listed++ == static_cast<std::size_t>(WireLimits::kMaxRoomsInList)) break;
+        // A room's own one-room message is never smaller than its share of a page.
+        WireWriter alone(Op::RoomList);
+        alone.AddInt(1);
+        const std::size_t bytes = AddRoomInfo(alone, room, false).Bytes().size();
+        if (!page.empty() && pageBytes + bytes > WireLimits::kMaxMessageBytes) sendPage();
+        page.push_back(&room);
+        pageBytes += bytes;
+    }
+    if (!page.empty() || !sent) sendPage();
     Send(peer, WireWriter(Op::Stats).AddInt(PeerCount()));
 }
 

@@ -108,7 +108,9 @@ TEST_P(CarStreamCorruption, NeverShiftsALaterSegment) {
 
     const VHX_PhotonSync& sync = Sync(*copy);
     EXPECT_EQ(sync.stateReceived, c.syncTakes);
-    if (!c.syncTakes) EXPECT_EQ(sync.received.position, before);
+    if (!c.syncTakes) {
+        EXPECT_EQ(sync.received.position, before);
+    }
     const auto& scorer = *copy->GetComponent<SK_PlayerManager>();
     EXPECT_EQ(scorer.n_totalDriftPoints == 1234.0f, c.scorerTakes);
     EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, c.warning)) << c.warning;

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 namespace net {
 namespace {
 
@@ -112,6 +114,34 @@ TEST_F(RoomServiceTest, RoomListDeltasFollowCountsFlagsAndClosing) {
     Settle();
     ASSERT_FALSE(RecorderOf(3).roomLists.empty());
     EXPECT_TRUE(RecorderOf(3).roomLists.back().empty());
+}
+
+TEST_F(RoomServiceTest, ALobbyJoinerGetsEveryRoomOfAListTooLongForOneMessage) {
+    // Twelve rooms listing eight long properties each come to about 25 KB.
+    RoomOptions wide = QuickMatchOptions();
+    wide.lobbyListedProperties.clear();
+    for (int key = 0; key < 8; ++key) {
+        const std::string name = "k" + std::to_string(key);
+        wide.customProperties.insert_or_assign(name, std::string(WireLimits::kMaxPropertyStringBytes, 'v'));
+        wide.lobbyListedProperties.push_back(name);
+    }
+    constexpr int kRooms = 12;
+    for (int i = 0; i < kRooms; ++i) {
+        ServiceClient& host = Online("Host" + std::to_string(i));
+        ASSERT_TRUE(host.CreateRoom("Room " + std::to_string(i), wide));
+        Settle();
+    }
+    ServiceClient& late = Online("Late");
+    ASSERT_TRUE(late.JoinLobby());
+    Settle();
+    std::set<std::string> seen;
+    for (const auto& list : RecorderOf(kRooms).roomLists)
+        for (const RoomInfo& info : list) {
+            EXPECT_EQ(info.listedProperties.size(), 8u) << info.name;
+            seen.insert(info.name);
+        }
+    EXPECT_EQ(seen.size(), static_cast<std::size_t>(kRooms));
+    EXPECT_GT(RecorderOf(kRooms).roomLists.size(), 1u);
 }
 
 TEST_F(RoomServiceTest, JoinFailuresNameTheirCause) {
