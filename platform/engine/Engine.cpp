@@ -147,24 +147,31 @@ void Engine::RunInvokes() {
 
 void Engine::CompactRunning() {
     if (!_impl->runningHasHoles) return;
-    auto& running = _impl->running;
-    std::size_t w = 0;
-    for (std::size_t r = 0; r < running.size(); ++r) {
-        if (!running[r]) continue;
-        running[w] = running[r];
-        running[w]->_activeIndex = static_cast<int>(w);
-        ++w;
+    for (std::size_t hook = 0; hook < _impl->hookLists.size(); ++hook) {
+        auto& list = _impl->hookLists[hook];
+        std::size_t w = 0;
+        for (Script* s : list) {
+            if (!s) continue;
+            s->_hookSlots[hook] = static_cast<int>(w);
+            list[w++] = s;
+        }
+        list.resize(w);
     }
-    running.resize(w);
     _impl->runningHasHoles = false;
 }
 
-template <typename Hook>
-void Engine::DispatchRunning(Hook hook) {
-    auto& running = _impl->running;
-    for (std::size_t i = 0; i < running.size(); ++i) {
-        Script* s = running[i];
-        if (s && !s->_destroying) (s->*hook)();
+// Walks by index: a hook may start, stop or destroy scripts, and one that starts running during the
+// walk is called in it. A script whose hook turned out idle leaves the list instead of being called.
+void Engine::DispatchRunning(int hook, void (Script::*fn)()) {
+    auto& list = _impl->hookLists[static_cast<std::size_t>(hook)];
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        Script* s = list[i];
+        if (!s || s->_destroying) continue;
+        if (s->IsIdle(hook)) {
+            LeaveHookList(*s, hook);
+            continue;
+        }
+        (s->*fn)();
     }
 }
 
@@ -207,7 +214,7 @@ void Engine::RunFrame(float unscaledDeltaSeconds) {
         Time::_inFixedStep = true;
         float frameDelta = Time::_deltaTime;
         Time::_deltaTime = Time::_fixedDeltaTime;
-        DispatchRunning(&Script::OnPhysicsStep);
+        DispatchRunning(Script::kPhysicsStepHook, &Script::OnPhysicsStep);
         forEachSystem([](System& s) { s.OnPhysicsStep(Time::_fixedDeltaTime); });
         ResumeRoutines(static_cast<int>(RoutineWait::Kind::PhysicsStep));
         Time::_deltaTime = frameDelta;
@@ -216,12 +223,12 @@ void Engine::RunFrame(float unscaledDeltaSeconds) {
     }
 
     RunPendingStarts();
-    DispatchRunning(&Script::OnFrame);
+    DispatchRunning(Script::kFrameHook, &Script::OnFrame);
     ResumeRoutines(static_cast<int>(RoutineWait::Kind::NextFrame));
     RunInvokes();
     forEachSystem([](System& s) { s.OnFrame(); });
-    DispatchRunning(&Script::OnAfterFrame);
-    DispatchRunning(&Script::OnGui);
+    DispatchRunning(Script::kAfterFrameHook, &Script::OnAfterFrame);
+    DispatchRunning(Script::kGuiHook, &Script::OnGui);
     ResumeRoutines(static_cast<int>(RoutineWait::Kind::EndOfFrame));
     RunDestroys();
     RunSceneLoads();

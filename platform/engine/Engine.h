@@ -147,8 +147,8 @@ private:
     static std::shared_ptr<SceneLoad> MakeLoad(const std::string& name, int buildIndex, LoadSceneMode mode, int frames);
     void RunSceneLoads();
     void CompactRunning();
-    template <typename Hook>
-    void DispatchRunning(Hook hook);
+    void LeaveHookList(Script& script, int hook);
+    void DispatchRunning(int hook, void (Script::*fn)());
     std::unique_ptr<Impl> _impl;
     std::unique_ptr<Scene> _keptScene;
     bool _quitRequested = false;

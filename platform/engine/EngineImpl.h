@@ -5,6 +5,7 @@
 #include "platform/engine/Ref.h"
 #include "platform/engine/Script.h"
 
+#include <array>
 #include <functional>
 #include <map>
 #include <memory>
@@ -52,7 +53,9 @@ inline std::vector<Ref<GameObject>> ChildrenOf(const GameObject& object) {
 
 struct Engine::Impl {
     std::vector<System*> systems;
-    std::vector<Script*> running;        // started, enabled and active; null slots compacted later
+    // Per hook, the running scripts (started, enabled and active) that do something in it, in the
+    // order they started running; null slots are compacted at the frame's end.
+    std::array<std::vector<Script*>, Script::kHookCount> hookLists;
     std::vector<Ref<Script>> pendingStarts;
     std::vector<std::shared_ptr<RoutineState>> routines;
     std::vector<InvokeEntry> invokes;

@@ -62,15 +62,27 @@ void Engine::DeactivateHierarchy(GameObject& object) {
 }
 
 void Engine::RegisterRunning(Script& s) {
-    if (s._activeIndex >= 0) return;
-    s._activeIndex = static_cast<int>(_impl->running.size());
-    _impl->running.push_back(&s);
+    if (s._running) return;
+    s._running = true;
+    for (int hook = 0; hook < Script::kHookCount; ++hook) {
+        if (s.IsIdle(hook)) continue;
+        auto& list = _impl->hookLists[static_cast<std::size_t>(hook)];
+        s._hookSlots[static_cast<std::size_t>(hook)] = static_cast<int>(list.size());
+        list.push_back(&s);
+    }
 }
 
 void Engine::UnregisterRunning(Script& s) {
-    if (s._activeIndex < 0) return;
-    _impl->running[static_cast<std::size_t>(s._activeIndex)] = nullptr;
-    s._activeIndex = -1;
+    if (!s._running) return;
+    s._running = false;
+    for (int hook = 0; hook < Script::kHookCount; ++hook) LeaveHookList(s, hook);
+}
+
+void Engine::LeaveHookList(Script& s, int hook) {
+    int& slot = s._hookSlots[static_cast<std::size_t>(hook)];
+    if (slot < 0) return;
+    _impl->hookLists[static_cast<std::size_t>(hook)][static_cast<std::size_t>(slot)] = nullptr;
+    slot = -1;
     _impl->runningHasHoles = true;
 }
 

@@ -3,6 +3,8 @@
 #include "platform/engine/Collision.h"
 #include "platform/engine/Routine.h"
 
+#include <array>
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -33,10 +35,12 @@ protected:
     virtual void OnCreated() {}
     virtual void OnEnabled() {}
     virtual void OnStarted() {}
-    virtual void OnFrame() {}
-    virtual void OnAfterFrame() {}
-    virtual void OnPhysicsStep() {}
-    virtual void OnGui() {}
+    // The per-frame hooks a script leaves alone say so the first time they run, and the engine
+    // stops calling them.
+    virtual void OnFrame() { MarkIdle(kFrameHook); }
+    virtual void OnAfterFrame() { MarkIdle(kAfterFrameHook); }
+    virtual void OnPhysicsStep() { MarkIdle(kPhysicsStepHook); }
+    virtual void OnGui() { MarkIdle(kGuiHook); }
     virtual void OnCollisionEnter(const Collision&) {}
     virtual void OnCollisionStay(const Collision&) {}
     virtual void OnCollisionExit(const Collision&) {}
@@ -49,8 +53,13 @@ protected:
     virtual void OnApplicationPause(bool /*paused*/) {}
 
 private:
+    enum Hook : int { kPhysicsStepHook, kFrameHook, kAfterFrameHook, kGuiHook, kHookCount };
+    void MarkIdle(Hook hook) { _idleHooks = static_cast<std::uint8_t>(_idleHooks | (1u << hook)); }
+    bool IsIdle(int hook) const { return (_idleHooks >> hook) & 1u; }
     void OnBehaviourEnabledChanged() override;
-    int _activeIndex = -1;   // slot in the engine's list of running scripts
+    std::array<int, kHookCount> _hookSlots{-1, -1, -1, -1};  // slots in the engine's per-hook lists
+    std::uint8_t _idleHooks = 0;
+    bool _running = false;   // started, enabled and active: in the engine's lists
     bool _created = false;
     bool _started = false;
     bool _startQueued = false;

@@ -158,6 +158,34 @@ TEST_F(LifecycleTest, ScriptAddedDuringAFrameStartsNextFrame) {
     EXPECT_EQ(g_events.at(2), "late:started");
 }
 
+// Scripts with nothing to do in some hooks sit among busy ones; the busy ones keep their order in
+// every hook, and one enabled again by another's hook joins that very walk, after the others.
+TEST_F(LifecycleTest, HooksKeepTheirOrderAsScriptsComeAndGo) {
+    struct Quiet : Script {};
+    struct Waker : Script {
+        Script* toWake = nullptr;
+        void OnFrame() override {
+            g_events.push_back("waker:frame");
+            if (toWake && !toWake->enabled()) toWake->SetEnabled(true);
+        }
+    };
+    GameObject::Create("q1").AddComponent<Quiet>();
+    auto& a = GameObject::Create("a").AddComponent<Recorder>("a");
+    GameObject::Create("q2").AddComponent<Quiet>();
+    auto& waker = GameObject::Create("w").AddComponent<Waker>();
+    auto& b = GameObject::Create("b").AddComponent<Recorder>("b");
+    Frames(2);
+    g_events.clear();
+    Frames(1);
+    EXPECT_EQ(g_events, (std::vector<std::string>{"a:frame", "waker:frame", "b:frame", "a:after", "b:after"}));
+
+    a.SetEnabled(false);
+    waker.toWake = &a;
+    g_events.clear();
+    Frames(1);
+    EXPECT_EQ(g_events, (std::vector<std::string>{"waker:frame", "a:enabled", "b:frame", "a:frame", "b:after", "a:after"}));
+}
+
 TEST_F(LifecycleTest, QuitRunsQuitHooksThenDestroysEverything) {
     struct Quitter : Script {
         void OnApplicationQuit() override { g_events.push_back("quit"); }
