@@ -72,34 +72,37 @@ bool NetworkView::AddObserved(engine::Component& component) {
         return false;
     }
     if (IsObserved(component)) return false;
-    _observed.emplace_back(&component);
+    _observed.push_back({&component, dynamic_cast<ObservedComponent*>(&component)});
     return true;
 }
 
 bool NetworkView::IsObserved(const engine::Component& component) const {
     return std::any_of(_observed.begin(), _observed.end(),
-                       [&](const engine::Ref<engine::Component>& c) { return c.Get() == &component; });
+                       [&](const Observed& o) { return o.component.Get() == &component; });
 }
 
 std::vector<engine::Component*> NetworkView::ObservedComponents() const {
     std::vector<engine::Component*> out;
-    for (const auto& c : _observed)
-        if (c) out.push_back(c.Get());
+    for (const auto& o : _observed)
+        if (o.component) out.push_back(o.component.Get());
     return out;
 }
 
 void NetworkView::FindObservedComponents() {
-    for (const auto& c : gameObject().components())
-        if (!c->IsDestroying() && dynamic_cast<ObservedComponent*>(c.get()) && !IsObserved(*c)) _observed.emplace_back(c.get());
+    for (const auto& c : gameObject().components()) {
+        if (c->IsDestroying() || IsObserved(*c)) continue;
+        if (auto* stream = dynamic_cast<ObservedComponent*>(c.get())) _observed.push_back({c.get(), stream});
+    }
 }
 
 void NetworkView::SerializeState(StateStream& stream, const MessageInfo& info) const {
-    // A copy of weak handles: a component may destroy another, or change the list, while it reads.
-    const auto observed = _observed;
-    for (const auto& ref : observed) {
-        engine::Component* c = ref.Get();
+    // By index, with the handle read before the call: the list only grows, and a component may add
+    // to it, destroy another or itself while it reads. One added while this runs is not walked.
+    const std::size_t count = _observed.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        engine::Component* c = _observed[i].component.Get();
         if (!c || c->IsDestroying()) continue;
-        dynamic_cast<ObservedComponent*>(c)->OnSerializeView(stream, info);
+        _observed[i].stream->OnSerializeView(stream, info);
     }
 }
 

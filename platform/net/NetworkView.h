@@ -78,7 +78,12 @@ public:
 private:
     int _viewId = 0;
     int _ownerActor = 0;
-    std::vector<engine::Ref<engine::Component>> _observed;
+    // The stream side is cast once, when the component is taken; the handle says whether it lives.
+    struct Observed {
+        engine::Ref<engine::Component> component;
+        ObservedComponent* stream;
+    };
+    std::vector<Observed> _observed;
     std::map<std::string, RemoteCallHandler, std::less<>> _remoteCalls;
 };
 
