@@ -10,6 +10,7 @@
 #include "game/GameScenes.h"
 #include "game/PlayerCars.h"
 #include "online/VHX_PhotonSync.h"
+#include "vehicle/VHX_FuelTank.h"
 #include "platform/carkit/CarController.h"
 #include "platform/carkit/VehicleInputProvider.h"
 #include "platform/engine/Engine.h"
@@ -193,11 +194,19 @@ void BM_GameplayFrameWithRemoteCars(benchmark::State& state) {
         remote.segments = OwnerSegments(*view, remote.observed);
         remotes.push_back(std::move(remote));
     }
+    // A long run drives the local car for many minutes of game time: it is refuelled as at a gas
+    // station once a minute, before its tank runs dry and the engine stops.
+    auto* tank = manager->currentPlayerCar->gameObject().GetComponentInChildren<VHX_FuelTank>(true);
+    int framesSinceRefill = 0;
     std::size_t bytes = 0;
     float seconds = 0.0f;
     // One frame: every owner's tick over the wire into this client's copy, then the frame.
     auto frame = [&] {
         seconds += kFrameSeconds;
+        if (tank && ++framesSinceRefill == 3600) {
+            framesSinceRefill = 0;
+            tank->Refill();
+        }
         for (RemoteCar& remote : remotes) {
             remote.pending += 3.3f;
             if (remote.pending > 1500.0f) {

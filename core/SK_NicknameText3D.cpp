@@ -100,10 +100,25 @@ void SK_NicknameText3D::OnFrame() {
             SetNick(_shownName);
         }
     }
+    // Straight above the parent's origin: the local offset is dropped before the height is added.
     engine::Transform& at = label->transform();
-    at.SetLocalPosition({});
-    at.SetLocalRotation(engine::Quaternion::identity());
-    at.SetPosition(at.position() + engine::Vector3::up() * defLocation.y);
+    const engine::Transform* parent = at.parent();
+    at.SetPosition((parent ? parent->position() : engine::Vector3::zero()) + engine::Vector3::up() * defLocation.y);
     if (render::Camera* camera = render::Camera::main(_camera))
-        at.SetRotation(engine::Quaternion::LookRotation(camera->transform().forward()));
+        at.SetRotation(FacingScreen(camera->transform().forward()));
+    else
+        at.SetLocalRotation(engine::Quaternion::identity());
+}
+
+engine::Quaternion SK_NicknameText3D::FacingScreen(engine::Vector3 cameraForward) {
+    // Every label of a frame faces the same way: the last answer is kept.
+    static bool known = false;
+    static engine::Vector3 lastForward;
+    static engine::Quaternion lastRotation;
+    if (!known || !(cameraForward == lastForward)) {
+        known = true;
+        lastForward = cameraForward;
+        lastRotation = engine::Quaternion::LookRotation(cameraForward);
+    }
+    return lastRotation;
 }

@@ -2,6 +2,7 @@
 #include "platform/engine/Ref.h"
 #include "platform/engine/Routine.h"
 #include "platform/engine/Script.h"
+#include "platform/engine/Quaternion.h"
 #include "platform/engine/Vector3.h"
 #include "platform/render/Camera.h"
 #include "platform/ui/Text.h"
@@ -39,6 +40,7 @@ private:
     engine::Routine TakeNickname();
     SK_PlayerManager* Source() const;
     static bool IsOwnedHere(const SK_PlayerManager& scorer);
+    static engine::Quaternion FacingScreen(engine::Vector3 cameraForward);
 
     engine::Ref<SK_PlayerManager> playerManager;
     engine::Ref<render::Camera> _camera; // the main camera, looked up again only once it is not
