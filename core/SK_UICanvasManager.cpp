@@ -11,6 +11,7 @@
 #include "platform/engine/Mathf.h"
 #include "shell/OptionsScreens.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -172,12 +173,17 @@ void SK_UICanvasManager::MakeMissingLines(const std::string& prefab, engine::Tra
                                           bool& brokenTemplate) {
     SK_GameplayManager* manager = SK_GameplayManager::Instance();
     if (!manager) return;
+    // The scorers already on a line, sorted: this runs every frame for every player in the room.
+    std::vector<const SK_PlayerManager*> listed;
+    listed.reserve(lines.size());
+    for (const auto& line : lines)
+        if (line) listed.push_back(line->player.Get());
+    std::sort(listed.begin(), listed.end());
     for (const auto& entry : manager->allNetworkPlayers) {
         SK_PlayerManager* scorer = ScorerOf(entry.second);
         // A departed car equals none and every other departed car, so one line serves them all.
-        bool listed = false;
-        for (const auto& line : lines) listed = listed || (line && line->player.Get() == scorer);
-        if (listed || brokenTemplate) continue;
+        const auto at = std::lower_bound(listed.begin(), listed.end(), scorer);
+        if ((at != listed.end() && *at == scorer) || brokenTemplate) continue;
         engine::GameObject* copy = prefab.empty() ? nullptr : engine::Engine::Get().Instantiate(prefab, content);
         auto* line = copy ? copy->GetComponent<SK_UI_NetworkPlayerLine>() : nullptr;
         if (!line) {
@@ -189,6 +195,7 @@ void SK_UICanvasManager::MakeMissingLines(const std::string& prefab, engine::Tra
         }
         line->player = scorer;
         lines.emplace_back(line);
+        listed.insert(std::lower_bound(listed.begin(), listed.end(), scorer), scorer);
     }
 }
 
