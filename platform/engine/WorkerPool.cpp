@@ -7,7 +7,7 @@ namespace engine {
 
 WorkerPool::WorkerPool(std::size_t threads) {
     _threads.reserve(threads);
-    for (std::size_t i = 0; i < threads; ++i) _threads.emplace_back([this] { Loop(); });
+    for (std::size_t i = 0; i < threads; ++i) _threads.emplace_back([this, i] { Loop(i == 0); });
 }
 
 WorkerPool::~WorkerPool() {
@@ -27,13 +27,22 @@ std::shared_ptr<WorkerPool> WorkerPool::Shared() {
     return pool;
 }
 
-std::shared_ptr<WorkerTask> WorkerPool::Run(std::function<void()> job, CancellationToken token) {
+std::shared_ptr<WorkerTask> WorkerPool::Run(std::function<void()> job, CancellationToken token, Wake wake) {
     auto task = std::make_shared<WorkerTask>();
+    bool wakeAll = false;
     {
         std::lock_guard lock(_mutex);
         _jobs.push_back({std::move(job), std::move(token), task});
+        if (wake == Wake::Soon) {
+            _lastSoon = std::chrono::steady_clock::now();
+            // The first such job after a quiet spell wakes the workers once; later ones are found.
+            wakeAll = _pollerAsleep;
+        }
     }
-    _wake.notify_one();
+    if (wake == Wake::Now)
+        _wake.notify_one();
+    else if (wakeAll)
+        _wake.notify_all();
     return task;
 }
 
@@ -68,7 +77,7 @@ void WorkerPool::Execute(Job& job) {
 
 std::shared_ptr<WorkerPool::Strand> WorkerPool::MakeStrand() { return std::make_shared<Strand>(*this); }
 
-std::shared_ptr<WorkerTask> WorkerPool::Strand::Post(std::function<void()> job, CancellationToken token) {
+std::shared_ptr<WorkerTask> WorkerPool::Strand::Post(std::function<void()> job, CancellationToken token, Wake wake) {
     auto task = std::make_shared<WorkerTask>();
     bool schedule = false;
     {
@@ -77,7 +86,7 @@ std::shared_ptr<WorkerTask> WorkerPool::Strand::Post(std::function<void()> job, 
         _pending.fetch_add(1, std::memory_order_relaxed);
         schedule = !std::exchange(_scheduled, true);
     }
-    if (schedule) (void)_pool.Run([self = shared_from_this()] { self->RunNext(); });
+    if (schedule) (void)_pool.Run([self = shared_from_this()] { self->RunNext(); }, {}, wake);
     return task;
 }
 
@@ -130,12 +139,25 @@ void WorkerPool::WaitIdle() {
     _idle.wait(lock, [this] { return _jobs.empty() && _busy == 0; });
 }
 
-void WorkerPool::Loop() {
+void WorkerPool::Loop(bool poller) {
+    const auto ready = [this] { return _stopping || !_jobs.empty(); };
     for (;;) {
         Job job;
         {
             std::unique_lock lock(_mutex);
-            _wake.wait(lock, [this] { return _stopping || !_jobs.empty(); });
+            if (!poller) {
+                _wake.wait(lock, ready);
+            } else {
+                while (!ready()) {
+                    if (std::chrono::steady_clock::now() - _lastSoon < kPollWindow) {
+                        (void)_wake.wait_for(lock, kPollInterval);
+                    } else {
+                        _pollerAsleep = true;
+                        _wake.wait(lock);
+                        _pollerAsleep = false;
+                    }
+                }
+            }
             if (_jobs.empty()) return;  // stopping, and nothing left to run
             job = std::move(_jobs.front());
             _jobs.pop_front();

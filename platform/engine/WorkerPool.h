@@ -3,6 +3,7 @@
 #include "platform/engine/Routine.h"
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
@@ -42,7 +43,15 @@ public:
     // The process-wide pool, with one thread per core less the main thread (at least one).
     static std::shared_ptr<WorkerPool> Shared();
 
-    std::shared_ptr<WorkerTask> Run(std::function<void()> job, CancellationToken token = {});
+    // How a job handed over reaches a sleeping worker. Waking one is a system call that costs the
+    // caller several microseconds; a job that is awaited no sooner than the next frame can do
+    // without: while such jobs come (within kPollWindow of the last), the first worker looks for
+    // work every kPollInterval instead of sleeping until woken.
+    enum class Wake { Now, Soon };
+    static constexpr std::chrono::milliseconds kPollInterval{2};
+    static constexpr std::chrono::seconds kPollWindow{1};
+
+    std::shared_ptr<WorkerTask> Run(std::function<void()> job, CancellationToken token = {}, Wake wake = Wake::Now);
     // Several jobs under one token, queued in order with one wake-up of the workers.
     std::vector<std::shared_ptr<WorkerTask>> RunBatch(std::vector<std::function<void()>> jobs, CancellationToken token = {});
 
@@ -69,7 +78,7 @@ private:
     static void Execute(Job& job);
     static void RunJob(Job& job);
     static void MarkDone(Job& job);
-    void Loop();
+    void Loop(bool poller);
 
     mutable std::mutex _mutex;
     std::condition_variable _wake;
@@ -77,6 +86,8 @@ private:
     std::deque<Job> _jobs;
     std::size_t _busy = 0;
     bool _stopping = false;
+    bool _pollerAsleep = false;  // the first worker sleeps until woken
+    std::chrono::steady_clock::time_point _lastSoon{};
     std::vector<std::thread> _threads;
 };
 
@@ -84,7 +95,7 @@ class WorkerPool::Strand final : public std::enable_shared_from_this<WorkerPool:
 public:
     explicit Strand(WorkerPool& pool) : _pool(pool) {}
     // Queued after every job handed over before it; skipped when its token is cancelled by then.
-    std::shared_ptr<WorkerTask> Post(std::function<void()> job, CancellationToken token = {});
+    std::shared_ptr<WorkerTask> Post(std::function<void()> job, CancellationToken token = {}, Wake wake = Wake::Now);
     // Nothing queued or running: whatever was handed over has finished.
     bool Idle() const { return _pending.load(std::memory_order_acquire) == 0; }
 
