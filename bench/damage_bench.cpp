@@ -238,26 +238,6 @@ void BM_MainThreadPerDamagingCollision(benchmark::State& state) {
 }
 BENCHMARK(BM_MainThreadPerDamagingCollision)->ArgName("workers")->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
-// What handing one job to a worker costs the main thread, as thread CPU time: with a wake-up call
-// to a sleeping worker (wake:0), and without one while such jobs keep coming (wake:1, as the
-// damage component hands its work over).
-void BM_MainThreadHandsAJobToAWorker(benchmark::State& state) {
-    const auto wake = state.range(0) ? engine::WorkerPool::Wake::Soon : engine::WorkerPool::Wake::Now;
-    engine::WorkerPool pool(2);
-    for (auto _ : state) {
-        const double t0 = ThreadSeconds();
-        (void)pool.Run([] {}, {}, wake);
-        state.SetIterationTime(ThreadSeconds() - t0);
-        state.PauseTiming();
-        pool.WaitIdle();
-        // Long enough for the workers to sleep again.
-        timespec pause{0, 200000};
-        nanosleep(&pause, nullptr);
-        state.ResumeTiming();
-    }
-}
-BENCHMARK(BM_MainThreadHandsAJobToAWorker)->ArgName("soon")->Arg(0)->Arg(1)->UseManualTime()->Iterations(2000)->Unit(benchmark::kMicrosecond);
-
 // The main thread's share of the first damaging collision of a car, which also builds the
 // octrees (on a worker from a copy of each mesh's vertices with workers on).
 void BM_MainThreadFirstDamagingCollision(benchmark::State& state) {

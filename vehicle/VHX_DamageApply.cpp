@@ -64,9 +64,7 @@ bool VHX_Damage::ChangeCopies(std::function<void(Shared&)> change, engine::Cance
 }
 
 std::shared_ptr<engine::WorkerTask> VHX_Damage::PostWork(std::function<void()> job, engine::CancellationToken token) {
-    // Awaited by a routine, which looks again in the next frame at the earliest: no wake-up call.
-    constexpr auto soon = engine::WorkerPool::Wake::Soon;
-    if (_recordedDents.empty()) return Strand().Post(std::move(job), std::move(token), soon);
+    if (_recordedDents.empty()) return Strand().Post(std::move(job), std::move(token));
     // The dents recorded since the last hand-over go first, in the same job: one wake-up of the
     // workers a frame.
     auto dents = std::make_shared<const std::vector<DentRequest>>(std::move(_recordedDents));
@@ -76,7 +74,7 @@ std::shared_ptr<engine::WorkerTask> VHX_Damage::PostWork(std::function<void()> j
             for (const DentRequest& dent : *dents) MakeDent(*shared, dent, dentToken);
             if (job) job();
         },
-        std::move(token), soon);
+        std::move(token));
 }
 
 void VHX_Damage::HandOverDents() {

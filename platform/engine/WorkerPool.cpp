@@ -7,7 +7,7 @@ namespace engine {
 
 WorkerPool::WorkerPool(std::size_t threads) {
     _threads.reserve(threads);
-    for (std::size_t i = 0; i < threads; ++i) _threads.emplace_back([this, i] { Loop(i == 0); });
+    for (std::size_t i = 0; i < threads; ++i) _threads.emplace_back([this] { Loop(); });
 }
 
 WorkerPool::~WorkerPool() {
@@ -27,22 +27,13 @@ std::shared_ptr<WorkerPool> WorkerPool::Shared() {
     return pool;
 }
 
-std::shared_ptr<WorkerTask> WorkerPool::Run(std::function<void()> job, CancellationToken token, Wake wake) {
+std::shared_ptr<WorkerTask> WorkerPool::Run(std::function<void()> job, CancellationToken token) {
     auto task = std::make_shared<WorkerTask>();
-    bool wakeAll = false;
     {
         std::lock_guard lock(_mutex);
         _jobs.push_back({std::move(job), std::move(token), task});
-        if (wake == Wake::Soon) {
-            _lastSoon = std::chrono::steady_clock::now();
-            // The first such job after a quiet spell wakes the workers once; later ones are found.
-            wakeAll = _pollerAsleep;
-        }
     }
-    if (wake == Wake::Now)
-        _wake.notify_one();
-    else if (wakeAll)
-        _wake.notify_all();
+    _wake.notify_one();
     return task;
 }
 
@@ -77,7 +68,7 @@ void WorkerPool::Execute(Job& job) {
 
 std::shared_ptr<WorkerPool::Strand> WorkerPool::MakeStrand() { return std::make_shared<Strand>(*this); }
 
-std::shared_ptr<WorkerTask> WorkerPool::Strand::Post(std::function<void()> job, CancellationToken token, Wake wake) {
+std::shared_ptr<WorkerTask> WorkerPool::Strand::Post(std::function<void()> job, CancellationToken token) {
     auto task = std::make_shared<WorkerTask>();
     bool schedule = false;
     {
@@ -86,7 +77,7 @@ std::shared_ptr<WorkerTask> WorkerPool::Strand::Post(std::function<void()> job, 
         _pending.fetch_add(1, std::memory_order_relaxed);
         schedule = !std::exchange(_scheduled, true);
     }
-    if (schedule) (void)_pool.Run([self = shared_from_this()] { self->RunNext(); }, {}, wake);
+    if (schedule) (void)_pool.Run([self = shared_from_this()] { self->RunNext(); });
     return task;
 }
 
@@ -139,25 +130,12 @@ void WorkerPool::WaitIdle() {
     _idle.wait(lock, [this] { return _jobs.empty() && _busy == 0; });
 }
 
-void WorkerPool::Loop(bool poller) {
-    const auto ready = [this] { return _stopping || !_jobs.empty(); };
+void WorkerPool::Loop() {
     for (;;) {
         Job job;
         {
             std::unique_lock lock(_mutex);
-            if (!poller) {
-                _wake.wait(lock, ready);
-            } else {
-                while (!ready()) {
-                    if (std::chrono::steady_clock::now() - _lastSoon < kPollWindow) {
-                        (void)_wake.wait_for(lock, kPollInterval);
-                    } else {
-                        _pollerAsleep = true;
-                        _wake.wait(lock);
-                        _pollerAsleep = false;
-                    }
-                }
-            }
+            _wake.wait(lock, [this] { return _stopping || !_jobs.empty(); });
             if (_jobs.empty()) return;  // stopping, and nothing left to run
             job = std::move(_jobs.front());
             _jobs.pop_front();

@@ -3,7 +3,6 @@
 #include "platform/engine/Routine.h"
 
 #include <atomic>
-#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
@@ -43,15 +42,7 @@ public:
     // The process-wide pool, with one thread per core less the main thread (at least one).
     static std::shared_ptr<WorkerPool> Shared();
 
-    // How a job handed over reaches a sleeping worker. Waking one is a system call that costs the
-    // caller several microseconds; a job that is awaited no sooner than the next frame can do
-    // without: while such jobs come (within kPollWindow of the last), the first worker looks for
-    // work every kPollInterval instead of sleeping until woken.
-    enum class Wake { Now, Soon };
-    static constexpr std::chrono::milliseconds kPollInterval{2};
-    static constexpr std::chrono::seconds kPollWindow{1};
-
-    std::shared_ptr<WorkerTask> Run(std::function<void()> job, CancellationToken token = {}, Wake wake = Wake::Now);
+    std::shared_ptr<WorkerTask> Run(std::function<void()> job, CancellationToken token = {});
     // Several jobs under one token, queued in order with one wake-up of the workers.
     std::vector<std::shared_ptr<WorkerTask>> RunBatch(std::vector<std::function<void()>> jobs, CancellationToken token = {});
 
@@ -78,7 +69,7 @@ private:
     static void Execute(Job& job);
     static void RunJob(Job& job);
     static void MarkDone(Job& job);
-    void Loop(bool poller);
+    void Loop();
 
     mutable std::mutex _mutex;
     std::condition_variable _wake;
@@ -86,8 +77,6 @@ private:
     std::deque<Job> _jobs;
     std::size_t _busy = 0;
     bool _stopping = false;
-    bool _pollerAsleep = false;  // the first worker sleeps until woken
-    std::chrono::steady_clock::time_point _lastSoon{};
     std::vector<std::thread> _threads;
 };
 
@@ -95,7 +84,7 @@ class WorkerPool::Strand final : public std::enable_shared_from_this<WorkerPool:
 public:
     explicit Strand(WorkerPool& pool) : _pool(pool) {}
     // Queued after every job handed over before it; skipped when its token is cancelled by then.
-    std::shared_ptr<WorkerTask> Post(std::function<void()> job, CancellationToken token = {}, Wake wake = Wake::Now);
+    std::shared_ptr<WorkerTask> Post(std::function<void()> job, CancellationToken token = {});
     // Nothing queued or running: whatever was handed over has finished.
     bool Idle() const { return _pending.load(std::memory_order_acquire) == 0; }
 

@@ -119,21 +119,6 @@ TEST(WorkerPool, StrandJobsNeverOverlapOnAThreadedPool) {
     for (int i = 0; i < 200; ++i) EXPECT_EQ(order[static_cast<std::size_t>(i)], i);
 }
 
-TEST(WorkerPool, JobsHandedOverWithoutAWakeUpStillRun) {
-    engine::WorkerPool pool(2);
-    auto strand = pool.MakeStrand();
-    std::atomic<int> ran{0};
-    // The first finds the workers asleep and wakes them once; the later ones are looked for.
-    for (int i = 0; i < 20; ++i) {
-        (void)pool.Run([&] { ran.fetch_add(1); }, {}, engine::WorkerPool::Wake::Soon);
-        (void)strand->Post([&] { ran.fetch_add(1); }, {}, engine::WorkerPool::Wake::Soon);
-        if (i % 5 == 0) pool.WaitIdle();
-    }
-    pool.WaitIdle();
-    EXPECT_EQ(ran.load(), 40);
-    EXPECT_TRUE(strand->Idle());
-}
-
 // A routine hands work to the pool and continues on the main thread in a later frame.
 struct Waiter final : engine::Script {
     std::shared_ptr<engine::WorkerPool> pool;
