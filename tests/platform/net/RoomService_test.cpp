@@ -11,7 +11,16 @@ namespace {
 
 using testing::RoomServiceFixture;
 
-class RoomServiceTest : public ::testing::Test, public RoomServiceFixture {};
+class RoomServiceTest : public ::testing::Test, public RoomServiceFixture {
+protected:
+    // The master makes the quick-match room "Alpha" and the others join it.
+    void MeetInAlpha(ServiceClient& master, std::initializer_list<ServiceClient*> joiners) {
+        ASSERT_TRUE(master.CreateRoom("Alpha", QuickMatchOptions()));
+        Settle();
+        for (ServiceClient* joiner : joiners) ASSERT_TRUE(joiner->JoinRoom("Alpha"));
+        Settle();
+    }
+};
 
 const Properties kFreeRide{{"gametype", std::string("FreeRide")}};
 
@@ -86,10 +95,7 @@ TEST_F(RoomServiceTest, RoomListDeltasFollowCountsFlagsAndClosing) {
     Settle();
     ServiceClient& a = Online("Ann");
     ServiceClient& b = Online("Ben");
-    ASSERT_TRUE(a.CreateRoom("Alpha", QuickMatchOptions()));
-    Settle();
-    ASSERT_TRUE(b.JoinRoom("Alpha"));
-    Settle();
+    ASSERT_NO_FATAL_FAILURE(MeetInAlpha(a, {&b}));
     auto& lists = RecorderOf(0).roomLists;
     ASSERT_GE(lists.size(), 3u);
     EXPECT_EQ(lists.back().at(0).playerCount, 2);
@@ -174,11 +180,7 @@ TEST_F(RoomServiceTest, TheLowestActorBecomesMasterWhenTheMasterLeaves) {
     ServiceClient& a = Online("Ann");
     ServiceClient& b = Online("Ben");
     ServiceClient& c = Online("Cid");
-    ASSERT_TRUE(a.CreateRoom("Alpha", QuickMatchOptions()));
-    Settle();
-    ASSERT_TRUE(b.JoinRoom("Alpha"));
-    ASSERT_TRUE(c.JoinRoom("Alpha"));
-    Settle();
+    ASSERT_NO_FATAL_FAILURE(MeetInAlpha(a, {&b, &c}));
     ASSERT_TRUE(a.LeaveRoom(false));
     Settle();
     EXPECT_TRUE(b.IsMasterClient());
@@ -193,11 +195,7 @@ TEST_F(RoomServiceTest, OnlyTheMasterKicksAndTheKickedPlayerIsOutOfTheRoom) {
     ServiceClient& a = Online("Ann");
     ServiceClient& b = Online("Ben");
     ServiceClient& c = Online("Cid");
-    ASSERT_TRUE(a.CreateRoom("Alpha", QuickMatchOptions()));
-    Settle();
-    ASSERT_TRUE(b.JoinRoom("Alpha"));
-    ASSERT_TRUE(c.JoinRoom("Alpha"));
-    Settle();
+    ASSERT_NO_FATAL_FAILURE(MeetInAlpha(a, {&b, &c}));
     const int cActor = c.LocalPlayer().actorNumber;
     EXPECT_FALSE(b.KickPlayer(cActor)); // refused by the client
     ASSERT_TRUE(a.KickPlayer(a.LocalPlayer().actorNumber)); // the master cannot kick itself
@@ -215,10 +213,7 @@ TEST_F(RoomServiceTest, OnlyTheMasterKicksAndTheKickedPlayerIsOutOfTheRoom) {
 TEST_F(RoomServiceTest, ReadyTravelsAsTheChangedKeyAndThePlayerNumberStaysTheServices) {
     ServiceClient& a = Online("Ann");
     ServiceClient& b = Online("Ben");
-    ASSERT_TRUE(a.CreateRoom("Alpha", QuickMatchOptions()));
-    Settle();
-    ASSERT_TRUE(b.JoinRoom("Alpha"));
-    Settle();
+    ASSERT_NO_FATAL_FAILURE(MeetInAlpha(a, {&b}));
     ASSERT_TRUE(b.SetLocalPlayerProperties({{"Ready", true}, {"pNr", std::uint8_t{0}}}));
     Settle();
     const Player* seen = a.FindPlayer(b.LocalPlayer().actorNumber);
@@ -233,10 +228,7 @@ TEST_F(RoomServiceTest, ReadyTravelsAsTheChangedKeyAndThePlayerNumberStaysTheSer
 TEST_F(RoomServiceTest, LevelSyncFollowsTheMasterOnly) {
     ServiceClient& a = Online("Ann");
     ServiceClient& b = Online("Ben");
-    ASSERT_TRUE(a.CreateRoom("Alpha", QuickMatchOptions()));
-    Settle();
-    ASSERT_TRUE(b.JoinRoom("Alpha"));
-    Settle();
+    ASSERT_NO_FATAL_FAILURE(MeetInAlpha(a, {&b}));
     b.LoadLevel(3); // not the master: a local load only (no engine here), the room keeps its level
     a.LoadLevel(2);
     Settle();
