@@ -145,6 +145,13 @@ std::vector<OwnerSegment> OwnerSegments(const net::NetworkView& view, const std:
     return out;
 }
 
+// The measured frames go through here, so that an instruction counter can be told to count them
+// alone (bench/frame-instructions): setting the scene up costs far more than a frame.
+template <typename Frame>
+[[gnu::noinline]] void MeasuredFrame(Frame& frame) {
+    frame();
+}
+
 void BM_GameplayFrameWithRemoteCars(benchmark::State& state) {
     const int kRemoteCars = static_cast<int>(state.range(0));
     engine::Log::SetConsoleEnabled(false);
@@ -243,7 +250,7 @@ void BM_GameplayFrameWithRemoteCars(benchmark::State& state) {
     };
     for (int i = 0; i < 120; ++i) frame(); // settle and get going
     bytes = 0;
-    for (auto _ : state) frame();
+    for (auto _ : state) MeasuredFrame(frame);
     state.counters["streamBytes/frame"] = benchmark::Counter(static_cast<double>(bytes), benchmark::Counter::kAvgIterations);
     if (kRemoteCars == 6) state.counters["baselineUs"] = 82.3;
     state.counters["goalUs"] = kRemoteCars == 6 ? 41.0 : 250.0;
