@@ -152,9 +152,12 @@ void SK_MainMenuManager::UpdateStatBars(float deltaSeconds) {
 // ---------------------------------------------------------------- screens
 
 std::vector<engine::GameObject*> SK_MainMenuManager::Screens() const {
-    return {welcomeMenu.Get(),  mainMenu.Get(),    carSelectMenu.Get(),   sceneSelectMenu.Get(),
-            selectionMenu.Get(), onlineMenu.Get(), creditsMenu.Get(),     optionsMenu.Get(),
-            leaderboardMenu.Get(), storeMenu.Get(), loadingMenu.Get(),    modeSelection_NEW.Get()};
+    std::vector<engine::GameObject*> screens{welcomeMenu.Get(),     mainMenu.Get(),   carSelectMenu.Get(),
+                                             sceneSelectMenu.Get(), selectionMenu.Get(), onlineMenu.Get(),
+                                             creditsMenu.Get(),     optionsMenu.Get(), leaderboardMenu.Get(),
+                                             storeMenu.Get(),       loadingMenu.Get(), modeSelection_NEW.Get()};
+    for (const auto& added : addedScreens) screens.push_back(added.Get());
+    return screens;
 }
 
 void SK_MainMenuManager::OpenMenu(engine::GameObject* menu) {

@@ -47,6 +47,9 @@ public:
     engine::Ref<engine::GameObject> spawnPoint; // where every showroom car stands
     engine::Ref<engine::GameObject> welcomeMenu, mainMenu, carSelectMenu, sceneSelectMenu, selectionMenu, onlineMenu,
         creditsMenu, optionsMenu, leaderboardMenu, storeMenu, loadingMenu, modeSelection_NEW;
+    // Screens that other parts of the menu add beside the twelve above (the character screen):
+    // opening any screen hides them too.
+    std::vector<engine::Ref<engine::GameObject>> addedScreens;
     engine::Ref<ui::Text> currencyText, playerNameText, priceText, storeItemPriceText;
     engine::Ref<engine::GameObject> buyCarButton, selectCarButton, selectedButton, modCarPanel, lockedImage;
     engine::Ref<engine::GameObject> purchaseConfirmationMenu, storeConfirmationButtons;

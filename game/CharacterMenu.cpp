@@ -62,9 +62,8 @@ void CharacterMenu::Build(SK_MainMenuManager& menu) {
 
     const engine::Ref<SK_MainMenuManager> manager(&menu);
     const engine::Ref<GameObject> screenRef(&screenObject);
-    UiBuild::Button("BackButton", screenObject, "Back", [manager, screenRef] {
-        // Not one of the manager's screens: it closes itself before the main screen opens.
-        if (GameObject* open = screenRef.Get()) open->SetActive(false);
+    menu.addedScreens.push_back(screenRef);
+    UiBuild::Button("BackButton", screenObject, "Back", [manager] {
         if (SK_MainMenuManager* live = manager.Get()) live->OpenMenu(live->mainMenu.Get());
     });
     UiBuild::Button("CharacterButton", *menu.mainMenu, "Character", [manager, screenRef] {

@@ -134,6 +134,20 @@ TEST_F(CharacterMenuTest, ThePlayerStepsThroughTheCharactersOnTheCharacterScreen
     EXPECT_EQ(Camera().target.Get(), Stage("CameraTarget"));
 }
 
+// An accepted invite opens the online screen from wherever the player is: the character screen must
+// go with the rest, and the camera back to the car.
+TEST_F(CharacterMenuTest, AScreenOpenedOverTheCharacterScreenClosesIt) {
+    LoadMenu();
+    Click("MainMenu/CharacterButton");
+    ASSERT_TRUE(Showing(game::CharacterMenu::kScreen));
+
+    SK_MainMenuManager::Instance()->OpenMPMenu();
+    Frames(1);
+    EXPECT_FALSE(Showing(game::CharacterMenu::kScreen));
+    EXPECT_TRUE(SK_MainMenuManager::Instance()->onlineMenu->activeInHierarchy());
+    EXPECT_EQ(Camera().target.Get(), Stage("CameraTarget"));
+}
+
 TEST_F(CharacterMenuTest, AStoredChoiceIsShownAgainAndOneOutsideTheListFallsBackToTheFirst) {
     const struct {
         int stored;
