@@ -45,6 +45,7 @@ bool Autoplay::PlaysWithOtherProcesses(std::string_view scenario) {
 namespace {
 std::string roomName, roomPassword, playerName;
 bool untilServiceLost = false;
+int look = -1;
 }
 
 void Autoplay::SetRoom(std::string name, std::string password) {
@@ -56,6 +57,9 @@ const std::string& Autoplay::RoomPassword() { return roomPassword; }
 
 void Autoplay::SetPlayerName(std::string name) { playerName = std::move(name); }
 std::string Autoplay::PlayerName(std::string_view fallback) { return playerName.empty() ? std::string(fallback) : playerName; }
+
+void Autoplay::SetLook(int chosen) { look = chosen; }
+int Autoplay::Look() { return look; }
 
 void Autoplay::SetUntilServiceLost(bool stay) { untilServiceLost = stay; }
 bool Autoplay::UntilServiceLost() { return untilServiceLost; }

@@ -42,6 +42,9 @@ public:
     // The name a room scenario types on the welcome screen (--name); `fallback` when none was given.
     static void SetPlayerName(std::string name);
     static std::string PlayerName(std::string_view fallback);
+    // Which paint, wheels and character the online drift's player picks (--look); none given: -1.
+    static void SetLook(int look);
+    static int Look();
     // The online scenarios stay in their room until the service is lost (--until-service-lost).
     static void SetUntilServiceLost(bool stay);
     static bool UntilServiceLost();

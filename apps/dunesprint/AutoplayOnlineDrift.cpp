@@ -310,9 +310,10 @@ void OnlineDriftPlayer::Record() {
 
 // The garage's paint and wheels and the character screen's choice, as a player picks them before going online.
 engine::Routine OnlineDriftPlayer::DressTheCar() {
-    const auto pick = static_cast<std::size_t>(::getpid());
+    // Players given looks 0, 1, 2... differ in all three as far as the lists go.
+    const auto pick = static_cast<std::size_t>(Autoplay::Look() >= 0 ? Autoplay::Look() : ::getpid());
     const std::string paint = kPaints[pick % std::size(kPaints)];
-    const std::string wheels = kWheels[pick / std::size(kPaints) % std::size(kWheels)];
+    const std::string wheels = kWheels[pick % std::size(kWheels)];
     if (!ClickMenu("MainMenu/ModCarPanel/GarageButton")) co_return;
     co_await UseGarageItem("Paint", paint);
     co_await UseGarageItem("Wheels", wheels);
@@ -320,7 +321,7 @@ engine::Routine OnlineDriftPlayer::DressTheCar() {
     Say(fmt::format("dressed the car in {} with {}", paint, wheels));
     // And who walks when the player leaves the car: one to three steps on the character screen.
     if (!ClickMenu("MainMenu/CharacterButton")) co_return;
-    for (std::size_t step = 0; step <= pick / 18 % kCharacterSteps; ++step) (void)ClickMenu("CharacterMenu/NextButton");
+    for (std::size_t step = 0; step <= pick % kCharacterSteps; ++step) (void)ClickMenu("CharacterMenu/NextButton");
     (void)ClickMenu("CharacterMenu/BackButton");
 }
 

@@ -139,6 +139,7 @@ int GameApp::Run() {
     if (!_options.autoplay.empty()) {
         Autoplay::SetRoom(_options.room, _options.password);
         Autoplay::SetPlayerName(_options.playerName);
+        Autoplay::SetLook(_options.look);
         Autoplay::SetUntilServiceLost(_options.untilServiceLost);
         autoplay = Autoplay::Start(_options.autoplay, [](const std::string& line) {
             std::fputs((line + "\n").c_str(), stdout);

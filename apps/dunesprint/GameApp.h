@@ -23,6 +23,7 @@ struct GameOptions {
     std::string multiplayer = "127.0.0.1:5056"; // the room service, HOST:PORT
     std::string room, password;          // with autoplay: the room a scenario makes or joins
     std::string playerName;              // with autoplay: the name a room scenario gives
+    int look = -1;                       // with autoplay: the online drift's paint, wheels and character; -1: any
     bool untilServiceLost = false;       // with autoplay: stay in that room until the service is lost
 };
 

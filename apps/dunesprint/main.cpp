@@ -29,6 +29,8 @@ int main(int argc, char** argv) {
     cli.add_option("--room", options.room, "With --autoplay: the room a scenario makes or joins by name");
     cli.add_option("--password", options.password, "With --autoplay: that room's password");
     cli.add_option("--name", options.playerName, "With --autoplay: the name a room scenario gives on the welcome screen");
+    cli.add_option("--look", options.look, "With --autoplay online-drift: which paint, wheels and character the player picks (default: by process id)")
+        ->check(CLI::NonNegativeNumber);
     cli.add_flag("--until-service-lost", options.untilServiceLost, "With --autoplay: an online scenario stays in its room until the service is lost");
     cli.add_flag("--summary", options.summary, "With --autoplay: print the run's results as one JSON line at exit");
     CLI11_PARSE(cli, argc, argv);

@@ -22,8 +22,11 @@ using Clock = std::chrono::steady_clock;
 
 class OnlineDriftRunTest : public dunesprint_testing::ServiceFolderTest {
 protected:
-    std::vector<std::string> Args(const std::string& name) {
-        return {"--headless", "--autoplay", "online-drift", "--summary", "--prefs", (dir / (name + ".sqlite")).string(),
+    // Each player dresses its car and picks its character apart from the others (`look`), so that
+    // seeing the owner's choices proves they came over the wire.
+    std::vector<std::string> Args(const std::string& name, int look) {
+        return {"--headless", "--autoplay", "online-drift", "--summary", "--look", std::to_string(look),
+                "--prefs", (dir / (name + ".sqlite")).string(),
                 "--web-service", ServiceUrl(), "--multiplayer", "127.0.0.1:" + std::to_string(server.port())};
     }
     static json::Value Summary(const apptest::GameProcessResult& run) {
@@ -63,13 +66,13 @@ protected:
 
 TEST_F(OnlineDriftRunTest, EveryPlayerSeesTheOthersWhereTheyStoppedAndTheKilledOneGoes) {
     ASSERT_NE(server.port(), 0);
-    apptest::RunningGame first(dir, "first", Args("first"));
+    apptest::RunningGame first(dir, "first", Args("first", 0));
     std::this_thread::sleep_for(std::chrono::seconds(2));
-    apptest::RunningGame second(dir, "second", Args("second"));
+    apptest::RunningGame second(dir, "second", Args("second", 1));
     std::this_thread::sleep_for(std::chrono::seconds(1));
-    apptest::RunningGame doomed(dir, "doomed", Args("doomed"));
+    apptest::RunningGame doomed(dir, "doomed", Args("doomed", 3));
     std::this_thread::sleep_for(std::chrono::seconds(19));
-    apptest::RunningGame third(dir, "third", Args("third"));
+    apptest::RunningGame third(dir, "third", Args("third", 2));
 
     // Once the late joiner drives too, the doomed player dies mid-room, as a crash would end it.
     const bool allDriving = WaitFor([&] { return doomed.OutSoFar().find("\ndrifting\n") != std::string::npos &&
@@ -89,6 +92,12 @@ TEST_F(OnlineDriftRunTest, EveryPlayerSeesTheOthersWhereTheyStoppedAndTheKilledO
         summaries.push_back(Summary(run));
         ASSERT_TRUE(summaries.back().is_object()) << run.out;
     }
+    for (std::size_t a = 0; a < summaries.size(); ++a)
+        for (std::size_t b = a + 1; b < summaries.size(); ++b) {
+            EXPECT_NE(summaries[a]["paint"], summaries[b]["paint"]);
+            EXPECT_NE(summaries[a]["loadout"], summaries[b]["loadout"]);
+            EXPECT_NE(summaries[a]["character"], summaries[b]["character"]);
+        }
     for (const json::Value& viewer : summaries) {
         SCOPED_TRACE(viewer["name"].get<std::string>());
         ASSERT_EQ(viewer["peers"].size(), 2u) << "every other car is seen, the killed one's no longer";
