@@ -5,6 +5,7 @@
 // resumes with the HUD's buttons, and quits with the HUD's quit button.
 #include "apps/dunesprint/AutoplayDriver.h"
 #include "apps/dunesprint/AutoplayInputs.h"
+#include "apps/dunesprint/DriftSummary.h"
 #include "core/NPCSpawner.h"
 #include "core/SK_API.h"
 #include "core/SK_GameplayManager.h"
@@ -55,62 +56,6 @@ constexpr int kFramesPerSecond = 60;
 constexpr float kOpenMetres = 80.0f; // |x| and |z| where the plaza has room to drive on
 constexpr int kMaxRaceFrames = kFramesPerSecond * 240;
 
-// What the crash did to the car, as the damage part counts it.
-struct DamageSeen {
-    int vertices = 0;              // body vertices out of place
-    float maxDisplacement = 0.0f;  // m
-    int wheels = 0;
-    int lights = 0;
-    int parts = 0;
-};
-
-// The summary's members in their order (the profile's, then this run's).
-struct DriftSummary {
-    int coins = 0;
-    int driftPoints = 0;
-    int driftsBanked = 0;
-    int maxMultiplier = 1;
-    int topGear = 0;
-    long long leaderboardPointsRegistered = 0;
-    long long pointsBanked = 0;
-    long long coinsBanked = 0;
-    bool crashed = false;
-    int crashClearedPoints = 0;
-    bool crashKeptCoins = false;
-    bool pausedAndResumed = false;
-    bool quit = false;
-    std::string car;
-    std::string name;
-    DamageSeen damage;
-    std::vector<std::string> problems;
-};
-
-} // namespace
-} // namespace app
-
-template <>
-struct json::Fields<app::DamageSeen> {
-    using D = app::DamageSeen;
-    static constexpr auto value = fields(field("vertices", &D::vertices), field("maxDisplacement", &D::maxDisplacement),
-                                         field("wheels", &D::wheels), field("lights", &D::lights), field("parts", &D::parts));
-};
-
-template <>
-struct json::Fields<app::DriftSummary> {
-    using S = app::DriftSummary;
-    static constexpr auto value = fields(
-        field("coins", &S::coins), field("driftPoints", &S::driftPoints), field("driftsBanked", &S::driftsBanked),
-        field("maxMultiplier", &S::maxMultiplier), field("topGear", &S::topGear),
-        field("leaderboardPointsRegistered", &S::leaderboardPointsRegistered),
-        field("pointsBanked", &S::pointsBanked), field("coinsBanked", &S::coinsBanked), field("crashed", &S::crashed),
-        field("crashClearedPoints", &S::crashClearedPoints), field("crashKeptCoins", &S::crashKeptCoins),
-        field("pausedAndResumed", &S::pausedAndResumed), field("quit", &S::quit), field("car", &S::car),
-        field("name", &S::name), field("damage", &S::damage), field("problems", &S::problems));
-};
-
-namespace app {
-namespace {
-
 struct DriftReport final : AutoplayReport {
     std::string car;                          // the car template driven
     int driftsBanked = 0;
@@ -150,11 +95,11 @@ struct DriftReport final : AutoplayReport {
         s.name = SK_API::GetPlayerName();
         s.damage = damage;
         s.problems = problems;
+        s.fuelUsed = fuelUsed;
         json::Value out = json::ToValue(s);
         json::Value heard = json::Value::object();
         for (const auto& [clip, count] : sounds) heard[clip] = count;
         out["sounds"] = std::move(heard);
-        out["fuelUsed"] = fuelUsed;
         out["pedestrians"] = {{"walked", pedestrians.walked}, {"metres", pedestrians.metres},
                               {"cheered", pedestrians.cheered}, {"avoided", pedestrians.avoided}};
         out["loadout"] = StoredJson(car);

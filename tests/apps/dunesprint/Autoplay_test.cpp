@@ -1,5 +1,6 @@
 // The scripted player as scripts/run starts it: the real executable against a local web service,
 // scenario after scenario on one store.
+#include "apps/dunesprint/DriftSummary.h"
 #include "apps/dunesprint-web/PlayerStore.h"
 #include "apps/dunesprint-web/WebServiceStandIn.h"
 #include "core/RewardedAdPanel.h"
@@ -29,62 +30,10 @@
 
 namespace {
 
-struct DamageSeen {
-    int vertices = 0;
-    float maxDisplacement = 0.0f;
-    int wheels = 0;
-    int lights = 0;
-    int parts = 0;
-};
-
-struct Summary {
-    int coins = 0;
-    int driftPoints = 0;
-    int driftsBanked = 0;
-    int maxMultiplier = 0;
-    int topGear = 0;
-    long long leaderboardPointsRegistered = 0;
-    long long pointsBanked = 0;
-    long long coinsBanked = 0;
-    bool crashed = false;
-    int crashClearedPoints = 0;
-    bool crashKeptCoins = false;
-    bool pausedAndResumed = false;
-    bool quit = false;
-    std::string car;
-    std::string name;
-    DamageSeen damage;
-    std::vector<std::string> problems;
-    float fuelUsed = 0.0f;
+// The drift's summary as the game writes it, and the clips it heard.
+struct Summary : app::DriftSummary {
     json::Value sounds; // clip name: times started
 };
-
-} // namespace
-
-template <>
-struct json::Fields<DamageSeen> {
-    static constexpr auto value = fields(field("vertices", &DamageSeen::vertices),
-                                         field("maxDisplacement", &DamageSeen::maxDisplacement),
-                                         field("wheels", &DamageSeen::wheels), field("lights", &DamageSeen::lights),
-                                         field("parts", &DamageSeen::parts));
-};
-
-template <>
-struct json::Fields<Summary> {
-    static constexpr auto value = fields(
-        field("coins", &Summary::coins), field("driftPoints", &Summary::driftPoints),
-        field("driftsBanked", &Summary::driftsBanked), field("maxMultiplier", &Summary::maxMultiplier),
-        field("topGear", &Summary::topGear),
-        field("leaderboardPointsRegistered", &Summary::leaderboardPointsRegistered),
-        field("pointsBanked", &Summary::pointsBanked), field("coinsBanked", &Summary::coinsBanked),
-        field("crashed", &Summary::crashed), field("crashClearedPoints", &Summary::crashClearedPoints),
-        field("crashKeptCoins", &Summary::crashKeptCoins), field("pausedAndResumed", &Summary::pausedAndResumed),
-        field("quit", &Summary::quit), field("car", &Summary::car), field("name", &Summary::name),
-        field("damage", &Summary::damage),
-        field("problems", &Summary::problems), field("fuelUsed", &Summary::fuelUsed));
-};
-
-namespace {
 
 struct GameRun {
     int exitCode = -1;
@@ -118,10 +67,10 @@ protected:
     static Summary SummaryOf(const GameRun& run) {
         EXPECT_FALSE(run.lines.empty());
         if (run.lines.empty()) return {};
-        auto summary = json::Read<Summary>(run.lines.back());
+        auto summary = json::Read<app::DriftSummary>(run.lines.back());
         EXPECT_TRUE(summary.ok()) << run.lines.back();
         if (!summary.ok()) return {};
-        Summary s = *summary;
+        Summary s{*summary, {}};
         if (auto document = json::Parse(run.lines.back()); document.ok() && document->contains("sounds"))
             s.sounds = (*document)["sounds"];
         return s;
