@@ -38,6 +38,36 @@ void ClearPair(btBroadphasePair& pair) {
     for (int i = 0; i < manifolds.size(); ++i) manifolds[i]->clearManifold();
 }
 
+// Whether Bullet's compound algorithm would find nothing to do for this pair of a compound and a
+// single shape: it holds no contacts, and no child that may touch the other has a box overlapping
+// the other's (the test the algorithm makes before it gives a child one of its own). A car's box
+// rides above the ground tiles it is paired with, so most pairs take this short way.
+bool CompoundPairIdle(const btBroadphasePair& pair, const btDispatcherInfo& info) {
+    if (!pair.m_algorithm || info.m_dispatchFunc != btDispatcherInfo::DISPATCH_DISCRETE) return false;
+    auto* o0 = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+    auto* o1 = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+    const bool compound0 = o0->getCollisionShape()->isCompound();
+    if (compound0 == o1->getCollisionShape()->isCompound()) return false;
+    const btCollisionObject* holder = compound0 ? o0 : o1;
+    const btCollisionObject* other = compound0 ? o1 : o0;
+    thread_local btManifoldArray manifolds;
+    manifolds.resize(0);
+    pair.m_algorithm->getAllContactManifolds(manifolds);
+    if (manifolds.size() > 0) return false;
+    const auto* compound = static_cast<const btCompoundShape*>(holder->getCollisionShape());
+    const btCollisionShape* otherShape = other->getCollisionShape();
+    btVector3 otherMin, otherMax;
+    otherShape->getAabb(other->getWorldTransform(), otherMin, otherMax);
+    for (int i = 0; i < compound->getNumChildShapes(); ++i) {
+        const btCollisionShape* child = compound->getChildShape(i);
+        if (gCompoundChildShapePairCallback && !gCompoundChildShapePairCallback(otherShape, child)) continue;
+        btVector3 childMin, childMax;
+        child->getAabb(holder->getWorldTransform() * compound->getChildTransform(i), childMin, childMax);
+        if (TestAabbAgainstAabb2(childMin, childMax, otherMin, otherMax)) return false;
+    }
+    return true;
+}
+
 void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info) {
     const ObjectRecord* a = RecordOf(pair.m_pProxy0);
     const ObjectRecord* b = RecordOf(pair.m_pProxy1);
@@ -45,6 +75,7 @@ void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, con
         ClearPair(pair);
         return;
     }
+    if (CompoundPairIdle(pair, info)) return;
     btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
 }
 
@@ -320,6 +351,7 @@ void PhysicsWorld::BodyChanged(Rigidbody& body, unsigned what) {
 
 void PhysicsWorld::SyncTransforms() {
     _impl->SyncStructure(true);
+    _impl->UpdatePendingAabbs();
     _impl->SyncPoses();
 }
 
@@ -327,6 +359,7 @@ void PhysicsWorld::Step(float seconds) {
     Impl& impl = *_impl;
     if (!(seconds > 0.0f) || impl.reporting) return;
     impl.SyncStructure(true);
+    impl.UpdatePendingAabbs();
     impl.SyncPoses();
     impl.ApplyForces(seconds);
     impl.world.stepSimulation(seconds, 0, seconds);

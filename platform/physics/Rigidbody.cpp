@@ -162,16 +162,19 @@ void Rigidbody::AddForceAtPosition(Vector3 force, Vector3 worldPoint, ForceMode 
     AddTorque(Vector3::Cross(worldPoint - worldCenterOfMass(), force), mode);
 }
 
+// The object's pose is the Bullet body's with the centre-of-mass offset taken off again; each
+// getter works out only its own half of that product.
 Vector3 Rigidbody::position() const {
     if (!_record) return transform().position();
-    btTransform t = _record->rb()->getWorldTransform() * _record->offset.inverse();
-    return FromBt(t.getOrigin());
+    return FromBt(_record->rb()->getWorldTransform()(_record->offsetInverse.getOrigin()));
 }
 
 Quaternion Rigidbody::rotation() const {
     if (!_record) return transform().rotation();
-    btTransform t = _record->rb()->getWorldTransform() * _record->offset.inverse();
-    return FromBt(t.getRotation());
+    const btMatrix3x3 basis = _record->rb()->getWorldTransform().getBasis() * _record->offsetInverse.getBasis();
+    btQuaternion q;
+    basis.getRotation(q);
+    return FromBt(q);
 }
 
 void Rigidbody::Teleport(Vector3 p, Quaternion q) {
@@ -183,7 +186,7 @@ void Rigidbody::Teleport(Vector3 p, Quaternion q) {
     btTransform t = btTransform(ToBt(b.lastRotation), ToBt(b.lastPosition)) * b.offset;
     b.rb()->setWorldTransform(t);
     b.rb()->setInterpolationWorldTransform(t);
-    if (b.object.inWorld) PhysicsWorld::Current()->_impl->world.updateSingleAabb(b.rb());
+    PhysicsWorld::Current()->_impl->NoteBodyPlaced(b);
 }
 
 void Rigidbody::SetPosition(Vector3 p) {

@@ -19,14 +19,36 @@ bool StaticGrid::Holds(const btCollisionObject& object) {
     return r && r->kind != ObjectRecord::Kind::Body && !r->owner;
 }
 
+namespace {
+// floor(v) for |v| below 2^22, where a float holds the whole part exactly.
+int FloorToInt(btScalar v) {
+    const int i = static_cast<int>(v);
+    return i - (static_cast<btScalar>(i) > v ? 1 : 0);
+}
+} // namespace
+
 bool StaticGrid::CellRange(const btVector3& lo, const btVector3& hi, int& x0, int& z0, int& x1, int& z1) const {
     if (_nx == 0 || _nz == 0) {
         x0 = z0 = 0;
         x1 = z1 = -1;  // nothing in cells; the big list still gets tested
         return true;
     }
-    const btScalar fx0 = std::floor((lo.x() - _x0) / _cell), fx1 = std::floor((hi.x() - _x0) / _cell);
-    const btScalar fz0 = std::floor((lo.z() - _z0) / _cell), fz1 = std::floor((hi.z() - _z0) / _cell);
+    const btScalar ux0 = (lo.x() - _x0) / _cell, ux1 = (hi.x() - _x0) / _cell;
+    const btScalar uz0 = (lo.z() - _z0) / _cell, uz1 = (hi.z() - _z0) / _cell;
+    constexpr btScalar kExact = 4194304.0f;  // 2^22
+    if (std::fabs(ux0) < kExact && std::fabs(ux1) < kExact && std::fabs(uz0) < kExact && std::fabs(uz1) < kExact) {
+        // The usual case, in whole numbers: the same cells as the floating-point path below.
+        const int cx0 = FloorToInt(ux0), cx1 = FloorToInt(ux1), cz0 = FloorToInt(uz0), cz1 = FloorToInt(uz1);
+        if (static_cast<long long>(cx1 - cx0 + 1) * (cz1 - cz0 + 1) > kMaxCellsPerQuery) return false;
+        x0 = std::clamp(cx0, 0, _nx - 1);
+        x1 = std::clamp(cx1, 0, _nx - 1);
+        z0 = std::clamp(cz0, 0, _nz - 1);
+        z1 = std::clamp(cz1, 0, _nz - 1);
+        if (cx1 < 0 || cz1 < 0 || cx0 > _nx - 1 || cz0 > _nz - 1) x1 = x0 - 1;
+        return true;
+    }
+    const btScalar fx0 = std::floor(ux0), fx1 = std::floor(ux1);
+    const btScalar fz0 = std::floor(uz0), fz1 = std::floor(uz1);
     if (!std::isfinite(fx0) || !std::isfinite(fx1) || !std::isfinite(fz0) || !std::isfinite(fz1)) return false;
     if ((fx1 - fx0 + 1) * (fz1 - fz0 + 1) > kMaxCellsPerQuery) return false;
     x0 = static_cast<int>(std::clamp<btScalar>(fx0, 0, static_cast<btScalar>(_nx - 1)));
@@ -46,7 +68,10 @@ void StaticGrid::Build(const std::vector<const btCollisionObject*>& objects) {
     for (const btCollisionObject* o : objects) {
         const btBroadphaseProxy* proxy = o->getBroadphaseHandle();
         if (!proxy) continue;
-        _entries.push_back({o, proxy->m_aabbMin, proxy->m_aabbMax});
+        const auto* record = static_cast<const ObjectRecord*>(o->getUserPointer());
+        ColliderRecord* collider = record ? record->collider : nullptr;
+        _entries.push_back({o, collider, proxy->m_aabbMin, proxy->m_aabbMax, o->getWorldTransform().inverse(),
+                            o->getCollisionShape()->getShapeType(), collider && collider->isTrigger});
         lo.setMin(proxy->m_aabbMin);
         hi.setMax(proxy->m_aabbMax);
     }
@@ -84,7 +109,7 @@ void StaticGrid::Build(const std::vector<const btCollisionObject*>& objects) {
         const bool finite = std::isfinite(fx0) && std::isfinite(fx1) && std::isfinite(fz0) && std::isfinite(fz1);
         if (!finite || (fx1 - fx0 + 1) * (fz1 - fz0 + 1) > kMaxCellsPerEntry || fx1 < 0 || fz1 < 0 ||
             fx0 > static_cast<btScalar>(_nx - 1) || fz0 > static_cast<btScalar>(_nz - 1)) {
-            _big.push_back(static_cast<int>(i));
+            _big.push_back(static_cast<std::uint32_t>(i));
             ranges[i * 4] = 1;
             ranges[i * 4 + 2] = 0;  // empty range
             continue;
@@ -95,7 +120,7 @@ void StaticGrid::Build(const std::vector<const btCollisionObject*>& objects) {
         z1 = static_cast<int>(std::min<btScalar>(fz1, static_cast<btScalar>(_nz - 1)));
         // Reaching past the grid's edge: the part outside has no cell, so test it always.
         if (fx0 < 0 || fz0 < 0 || fx1 > static_cast<btScalar>(_nx - 1) || fz1 > static_cast<btScalar>(_nz - 1)) {
-            _big.push_back(static_cast<int>(i));
+            _big.push_back(static_cast<std::uint32_t>(i));
             ranges[i * 4] = 1;
             ranges[i * 4 + 2] = 0;
             continue;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <xmmintrin.h>
 
 namespace physics {
 
@@ -155,10 +156,15 @@ struct RayQuery final : btBroadphaseRayCallback {
     }
 
     bool process(const btBroadphaseProxy* proxy) override {
-        auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-        if (skipStatics && object && StaticGrid::Holds(*object)) return true;  // the grid gave these
-        Visit(object);
+        VisitLeaf(proxy);
         return true;
+    }
+
+    // An object the broadphase's trees hold.
+    void VisitLeaf(const btBroadphaseProxy* proxy) {
+        auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        if (skipStatics && object && StaticGrid::Holds(*object)) return;  // the grid gave these
+        Visit(object);
     }
 
     void Visit(const btCollisionObject* object) {
@@ -171,13 +177,21 @@ struct RayQuery final : btBroadphaseRayCallback {
             for (int i = 0; i < compound->getNumChildShapes(); ++i) {
                 ColliderRecord* c = ColliderOf(object, i);
                 if (c && filter.Accepts(*c))
-                    TestShape(object, compound->getChildShape(i), pose * compound->getChildTransform(i), c, i);
+                    TestShape(object, compound->getChildShape(i), pose * compound->getChildTransform(i), nullptr, c, i);
             }
         } else if (ColliderRecord* c = ColliderOf(object, -1)) {
             // A static or trigger object's one collider has passed the filter above already.
             const auto* record = static_cast<const ObjectRecord*>(object->getUserPointer());
-            if (record->kind != ObjectRecord::Kind::Body || filter.Accepts(*c)) TestShape(object, shape, pose, c, -1);
+            if (record->kind != ObjectRecord::Kind::Body || filter.Accepts(*c)) TestShape(object, shape, pose, nullptr, c, -1);
         }
+    }
+
+    // A static object from the grid, whose pose into its own frame the grid holds: the same test
+    // as Visit's for it.
+    void VisitStatic(const StaticGrid::Entry& e) {
+        if (!all && best == 0) return;
+        if (!e.collider || !filter.Accepts(*e.collider)) return;
+        TestShape(e.object, e.object->getCollisionShape(), e.object->getWorldTransform(), &e.toLocal, e.collider, -1);
     }
 
     void Add(btScalar distance, const btVector3& worldNormal, ColliderRecord* c) {
@@ -193,11 +207,12 @@ struct RayQuery final : btBroadphaseRayCallback {
         }
     }
 
+    // `known`, when given, is pose's inverse (the world into the shape's frame).
     void TestShape(const btCollisionObject* object, const btCollisionShape* shape, const btTransform& pose,
-                   ColliderRecord* c, int child) {
+                   const btTransform* known, ColliderRecord* c, int child) {
         const int type = shape->getShapeType();
         if (type == BOX_SHAPE_PROXYTYPE || type == SPHERE_SHAPE_PROXYTYPE) {
-            const btTransform toLocal = pose.inverse();
+            const btTransform toLocal = known ? *known : pose.inverse();
             const btVector3 o = toLocal * from;
             const btVector3 d = toLocal.getBasis() * direction;
             const btScalar reach = all ? length : std::min(length, best * length);
@@ -269,27 +284,39 @@ bool RayMeetsBox(const btVector3& from, const btVector3& inverse, const unsigned
     return enter < length && exit > 0;
 }
 
-void WalkTree(const btDbvtNode* root, const btVector3& lo, const btVector3& hi, bool slab, const btVector3& from,
-              btBroadphaseRayCallback& cb) {
+// The ray's box, and for a long ray its slab test as well: what a node of a tree must meet.
+struct RayBounds {
+    __m128 lo, hi;
+    bool slab;
+    const btVector3& from;
+    const btBroadphaseRayCallback& cb;
+
+    bool Meets(const btDbvtAabbMm& v) const {
+        // Apart along x, y or z (the fourth lane is not a coordinate).
+        const __m128 mins = _mm_loadu_ps(&v.Mins().x()), maxs = _mm_loadu_ps(&v.Maxs().x());
+        if (_mm_movemask_ps(_mm_or_ps(_mm_cmpgt_ps(mins, hi), _mm_cmplt_ps(maxs, lo))) & 7) return false;
+        return !slab || RayMeetsBox(from, cb.m_rayDirectionInverse, cb.m_signs, cb.m_lambda_max, v);
+    }
+};
+
+// Depth first, the second child before the first; a child is looked at before it is stacked.
+template <typename Leaf>
+void WalkTree(const btDbvtNode* root, const RayBounds& ray, Leaf& leaf) {
+    if (!ray.Meets(root->volume)) return;
     constexpr int kStack = 64;
     const btDbvtNode* stack[kStack];
     int depth = 0;
     stack[depth++] = root;
     while (depth > 0) {
         const btDbvtNode* node = stack[--depth];
-        const btDbvtAabbMm& v = node->volume;
-        if (v.Mins().x() > hi.x() || v.Maxs().x() < lo.x() || v.Mins().y() > hi.y() || v.Maxs().y() < lo.y() ||
-            v.Mins().z() > hi.z() || v.Maxs().z() < lo.z())
-            continue;
-        if (slab && !RayMeetsBox(from, cb.m_rayDirectionInverse, cb.m_signs, cb.m_lambda_max, v)) continue;
         if (node->isleaf()) {
-            cb.process(static_cast<const btBroadphaseProxy*>(node->data));
+            leaf(static_cast<const btBroadphaseProxy*>(node->data));
         } else if (depth + 2 <= kStack) {
-            stack[depth++] = node->childs[0];
-            stack[depth++] = node->childs[1];
+            if (ray.Meets(node->childs[0]->volume)) stack[depth++] = node->childs[0];
+            if (ray.Meets(node->childs[1]->volume)) stack[depth++] = node->childs[1];
         } else {  // a deep tree: the rest of this branch on its own walk
-            WalkTree(node->childs[0], lo, hi, slab, from, cb);
-            WalkTree(node->childs[1], lo, hi, slab, from, cb);
+            WalkTree(node->childs[0], ray, leaf);
+            WalkTree(node->childs[1], ray, leaf);
         }
     }
 }
@@ -305,9 +332,11 @@ void WalkBroadphase(btDbvtBroadphase& broadphase, StaticGrid& grid, bool bodiesA
     const bool slab = (to - from).length2() > kShortRay * kShortRay;
     if (slab) cb.PrepareSlab();
     btDbvt* sets = broadphase.m_sets;
-    cb.skipStatics = grid.Query(lo, hi, [&](const btCollisionObject* o) { cb.Visit(o); });
-    if (sets[0].m_root) WalkTree(sets[0].m_root, lo, hi, slab, from, cb);
-    if (sets[1].m_root && (!cb.skipStatics || bodiesAsleep)) WalkTree(sets[1].m_root, lo, hi, slab, from, cb);
+    cb.skipStatics = grid.Query(lo, hi, cb.filter.hitTriggers, [&](const StaticGrid::Entry& e) { cb.VisitStatic(e); });
+    const RayBounds ray{_mm_loadu_ps(&lo.x()), _mm_loadu_ps(&hi.x()), slab, from, cb};
+    auto leaf = [&cb](const btBroadphaseProxy* proxy) { cb.VisitLeaf(proxy); };
+    if (sets[0].m_root) WalkTree(sets[0].m_root, ray, leaf);
+    if (sets[1].m_root && (!cb.skipStatics || bodiesAsleep)) WalkTree(sets[1].m_root, ray, leaf);
 }
 
 struct SweepCallback final : btCollisionWorld::ConvexResultCallback {
@@ -378,6 +407,7 @@ bool PhysicsWorld::RaycastNearest(Vector3 origin, Vector3 direction, float maxDi
                                   QueryTriggerInteraction triggers, const Rigidbody* ignoreBody, RayContact& hit) {
     if (!ValidRay(origin, direction, maxDistance)) return false;
     _impl->SyncStructure(false);
+    _impl->UpdatePendingAabbs();
     float length = std::min(maxDistance, kLongestQuery);
     btVector3 from = ToBt(origin), to = ToBt(origin + direction.normalized() * length);
     Filter filter = MakeFilter(mask, triggers, _queriesHitTriggers, ignoreBody ? ignoreBody->_record : nullptr);
@@ -401,6 +431,7 @@ std::vector<RaycastHit> PhysicsWorld::RaycastAll(Vector3 origin, Vector3 directi
     std::vector<RaycastHit> out;
     if (!ValidRay(origin, direction, maxDistance)) return out;
     _impl->SyncStructure(false);
+    _impl->UpdatePendingAabbs();
     float length = std::min(maxDistance, kLongestQuery);
     btVector3 from = ToBt(origin), to = ToBt(origin + direction.normalized() * length);
     Filter filter = MakeFilter(mask, triggers, _queriesHitTriggers, ignoreBody ? ignoreBody->_record : nullptr);
@@ -417,6 +448,7 @@ std::optional<RaycastHit> PhysicsWorld::SphereCast(Vector3 origin, float radius,
                                                    const Rigidbody* ignoreBody) {
     if (!ValidRay(origin, direction, maxDistance) || !(radius > 0.0f) || !std::isfinite(radius)) return std::nullopt;
     _impl->SyncStructure(false);
+    _impl->UpdatePendingAabbs();
     float length = std::min(maxDistance, kLongestQuery);
     btSphereShape sphere(radius);
     btTransform from(btQuaternion::getIdentity(), ToBt(origin));
@@ -433,6 +465,7 @@ std::vector<Collider*> PhysicsWorld::OverlapSphere(Vector3 center, float radius,
     std::vector<Collider*> out;
     if (!center.IsFinite() || !(radius > 0.0f) || !std::isfinite(radius)) return out;
     _impl->SyncStructure(false);
+    _impl->UpdatePendingAabbs();
     btSphereShape sphere(radius);
     btCollisionObject probe;
     probe.setCollisionShape(&sphere);

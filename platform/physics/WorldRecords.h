@@ -100,6 +100,7 @@ struct BodyRecord {
     std::vector<ColliderRecord*> solids;    // in compound child order
     std::vector<ColliderRecord*> triggers;
     btTransform offset = btTransform::getIdentity();  // centre of mass and principal axes in the object frame
+    btTransform offsetInverse = btTransform::getIdentity();  // offset.inverse(), kept with it
     engine::Vector3 unitInertia{1, 1, 1};   // derived principal moments per kg
     engine::Quaternion inertiaRotation;
     engine::Vector3 derivedCenterOfMass;
@@ -114,6 +115,7 @@ struct BodyRecord {
     engine::Vector3 preStepVelocity;
     btVector3 preStepOrigin{0, 0, 0};
     float ccdRadius = 0.0f;  // metres; 0: no sweep
+    bool aabbPending = false;  // placed by hand since its broadphase box was last brought up to date
 
     btRigidBody* rb() const { return object.object.get(); }
 };
@@ -184,6 +186,19 @@ struct PhysicsWorld::Impl {
     unsigned staticRevision = 1;
     unsigned staticGridRevision = 0;
     bool bodiesAsleep = false;   // some body's box may sit in the broadphase's resting tree
+    // Bodies placed by hand (Rigidbody::SetPosition and kin) whose broadphase boxes wait for the
+    // next query or step, so that a position and a rotation set one after the other cost one update.
+    std::vector<BodyRecord*> pendingAabbs;
+    void NoteBodyPlaced(BodyRecord& b) {
+        if (b.aabbPending || !b.object.inWorld) return;
+        b.aabbPending = true;
+        pendingAabbs.push_back(&b);
+    }
+    void UpdatePendingAabbs() {
+        if (!pendingAabbs.empty()) UpdatePendingAabbsNow();
+    }
+    void UpdatePendingAabbsNow();
+    void ForgetPendingAabb(BodyRecord& b);
     void SyncStaticGrid();
     void NoteStaticChange(const ObjectRecord& o) {
         if (o.object && StaticGrid::Holds(*o.object)) ++staticRevision;

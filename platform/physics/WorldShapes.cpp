@@ -207,8 +207,9 @@ void PhysicsWorld::Impl::RebuildBody(BodyRecord& b) {
     b.derivedCenterOfMass = FromBt(com);
     btVector3 useCom = r._customCenterOfMass ? ToBt(r._centerOfMass) : com;
     b.offset = btTransform(axes, useCom);
+    b.offsetInverse = b.offset.inverse();
 
-    btTransform toBody = b.offset.inverse();
+    const btTransform& toBody = b.offsetInverse;
     for (std::size_t i = 0; i < b.solids.size(); ++i) compound->addChildShape(toBody * poses[i], b.solids[i]->shape.get());
     b.rb()->setCollisionShape(compound.get());
     b.compound = std::move(compound);

@@ -44,6 +44,21 @@ void PhysicsWorld::Impl::RemoveObject(ObjectRecord& o) {
     world.removeRigidBody(o.object.get());
     o.inWorld = false;
     NoteStaticChange(o);
+    // Back in the world, the box is worked out afresh.
+    if (o.kind == ObjectRecord::Kind::Body && o.owner && o.owner->aabbPending) ForgetPendingAabb(*o.owner);
+}
+
+void PhysicsWorld::Impl::UpdatePendingAabbsNow() {
+    for (BodyRecord* b : pendingAabbs) {
+        b->aabbPending = false;
+        if (b->object.inWorld) world.updateSingleAabb(b->rb());
+    }
+    pendingAabbs.clear();
+}
+
+void PhysicsWorld::Impl::ForgetPendingAabb(BodyRecord& b) {
+    b.aabbPending = false;
+    std::erase(pendingAabbs, &b);
 }
 
 void PhysicsWorld::Impl::Refilter(ObjectRecord& o) {
@@ -391,7 +406,7 @@ void PhysicsWorld::Impl::WriteBack() {
             btVector3 w = rb->getAngularVelocity();
             float maxW = r.maxAngularVelocity();
             if (w.length2() > maxW * maxW) rb->setAngularVelocity(w * (maxW / w.length()));
-            btTransform pose = rb->getWorldTransform() * b.offset.inverse();
+            btTransform pose = rb->getWorldTransform() * b.offsetInverse;
             Vector3 p = FromBt(pose.getOrigin());
             Quaternion q = FromBt(pose.getRotation());
             if (!p.IsFinite() || !q.IsFinite() || !FromBt(rb->getLinearVelocity()).IsFinite()) {

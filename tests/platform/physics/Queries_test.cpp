@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <string>
 
 namespace physics_test {
@@ -132,6 +133,44 @@ TEST_F(PhysicsTest, RaycastOnACompoundNamesTheChildColliderAndTheBody) {
     EXPECT_NEAR(high->distance, 4.5f, 1e-3f);
     EXPECT_EQ(high->rigidbody.Get(), &body);
     EXPECT_EQ(high->collider->attachedRigidbody(), &body);
+}
+
+// A body placed through the Rigidbody (as a network copy is corrected) is found where it now stands,
+// turned as it now is, by every kind of query before the next step.
+TEST_F(PhysicsTest, QueriesSeeABodyPlacedByHandBeforeTheNextStep) {
+    auto& plank = engine->CreateObject("Plank");
+    plank.transform().SetPosition({0, 0, -50});
+    auto& body = plank.AddComponent<physics::Rigidbody>(10.0f);
+    body.SetUseGravity(false);
+    plank.AddComponent<physics::BoxCollider>(Vector3{}, Vector3{0.5f, 0.5f, 4.0f});  // long along z
+    Steps(1);
+    // Now at (20, 0, 0), turned a quarter about y: long along x, reaching x 18 to 22.
+    body.SetPosition({20, 0, 0});
+    body.SetRotation(engine::Quaternion::Euler(0, 90, 0));
+
+    struct Case {
+        const char* what;
+        std::function<bool(physics::PhysicsWorld&)> findsThePlank;
+    };
+    auto named = [](const auto& hit) { return hit && hit->gameObject->name() == "Plank"; };
+    const Case cases[] = {
+        {"ray down onto its far end", [&](physics::PhysicsWorld& w) { return named(w.Raycast({21.5f, 2, 0}, {0, -1, 0}, 5.0f)); }},
+        {"every hit of a ray", [&](physics::PhysicsWorld& w) {
+             auto hits = w.RaycastAll({21.5f, 2, 0}, {0, -1, 0}, 5.0f);
+             return hits.size() == 1 && hits.front().gameObject->name() == "Plank";
+         }},
+        {"sphere swept down", [&](physics::PhysicsWorld& w) { return named(w.SphereCast({18.5f, 3, 0}, 0.2f, {0, -1, 0}, 5.0f)); }},
+        {"sphere overlapping its end", [&](physics::PhysicsWorld& w) {
+             auto found = w.OverlapSphere({21.8f, 0, 0}, 0.3f);
+             return found.size() == 1 && found.front()->gameObject().name() == "Plank";
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_TRUE(c.findsThePlank(world));
+    }
+    // Where it stood, nothing is left.
+    EXPECT_FALSE(world.Raycast({0, 2, -50}, {0, -1, 0}, 5.0f));
 }
 
 TEST_F(PhysicsTest, ScaleAppliesToShapes) {
