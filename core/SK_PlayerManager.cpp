@@ -225,8 +225,7 @@ void SK_PlayerManager::PlayCrashSound(engine::GameObject& car, const SK_Settings
 
 void SK_PlayerManager::WriteSegment(net::StateStream& stream, const Segment& segment) {
     stream.SendNext(segment.nickName);
-    stream.SendNext(segment.currentDriftPoints);
-    stream.SendNext(segment.totalDriftPoints);
+    stream.SendAll(segment.currentDriftPoints, segment.totalDriftPoints);
 }
 
 std::optional<SK_PlayerManager::Segment> SK_PlayerManager::ReadSegment(net::StateStream& stream, std::string_view who,

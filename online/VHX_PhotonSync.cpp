@@ -47,66 +47,22 @@ std::string_view Fault(const VHX_PhotonSync::State& s) {
 // ---------------------------------------------------------------- the segment
 
 void VHX_PhotonSync::WriteState(net::StateStream& stream, const State& s) {
-    stream.SendNext(s.gasInput);
-    stream.SendNext(s.brakeInput);
-    stream.SendNext(s.steerInput);
-    stream.SendNext(s.handbrakeInput);
-    stream.SendNext(s.boostInput);
-    stream.SendNext(s.clutchInput);
-    stream.SendNext(s.engineRPM);
-    stream.SendNext(s.gear);
-    stream.SendNext(s.changingGear);
-    stream.SendNext(s.engineStarting);
-    stream.SendNext(s.engineRunning);
-    stream.SendNext(s.direction);
-    stream.SendNext(s.gearStateIndex);
-    stream.SendNext(s.differentialOutputLeft);
-    stream.SendNext(s.differentialOutputRight);
-    stream.SendNext(s.lowBeamHeadLightsOn);
-    stream.SendNext(s.highBeamHeadLightsOn);
-    stream.SendNext(s.indicatorsLeft);
-    stream.SendNext(s.indicatorsRight);
-    stream.SendNext(s.indicatorsAll);
-    stream.SendNext(s.position);
-    stream.SendNext(s.rotation);
-    stream.SendNext(s.velocity);
-    stream.SendNext(s.angularVelocity);
+    stream.SendAll(s.gasInput, s.brakeInput, s.steerInput, s.handbrakeInput, s.boostInput, s.clutchInput, s.engineRPM,
+                   s.gear, s.changingGear, s.engineStarting, s.engineRunning, s.direction, s.gearStateIndex,
+                   s.differentialOutputLeft, s.differentialOutputRight, s.lowBeamHeadLightsOn, s.highBeamHeadLightsOn,
+                   s.indicatorsLeft, s.indicatorsRight, s.indicatorsAll, s.position, s.rotation, s.velocity,
+                   s.angularVelocity);
 }
 
 std::optional<VHX_PhotonSync::State> VHX_PhotonSync::ReadState(net::StateStream& stream, std::string_view who,
                                                                int senderActor, net::RejectLog& rejects) {
     State s;
-    bool ok = true;
-    auto get = [&](auto& field) {
-        if (!ok) return;
-        auto value = stream.ReceiveNext<std::remove_reference_t<decltype(field)>>();
-        if (value) field = *value;
-        else ok = false;
-    };
-    get(s.gasInput);
-    get(s.brakeInput);
-    get(s.steerInput);
-    get(s.handbrakeInput);
-    get(s.boostInput);
-    get(s.clutchInput);
-    get(s.engineRPM);
-    get(s.gear);
-    get(s.changingGear);
-    get(s.engineStarting);
-    get(s.engineRunning);
-    get(s.direction);
-    get(s.gearStateIndex);
-    get(s.differentialOutputLeft);
-    get(s.differentialOutputRight);
-    get(s.lowBeamHeadLightsOn);
-    get(s.highBeamHeadLightsOn);
-    get(s.indicatorsLeft);
-    get(s.indicatorsRight);
-    get(s.indicatorsAll);
-    get(s.position);
-    get(s.rotation);
-    get(s.velocity);
-    get(s.angularVelocity);
+    const bool ok = stream.ReceiveInto(s.gasInput, s.brakeInput, s.steerInput, s.handbrakeInput, s.boostInput,
+                                       s.clutchInput, s.engineRPM, s.gear, s.changingGear, s.engineStarting,
+                                       s.engineRunning, s.direction, s.gearStateIndex, s.differentialOutputLeft,
+                                       s.differentialOutputRight, s.lowBeamHeadLightsOn, s.highBeamHeadLightsOn,
+                                       s.indicatorsLeft, s.indicatorsRight, s.indicatorsAll, s.position, s.rotation,
+                                       s.velocity, s.angularVelocity);
     if (!ok) {
         rejects.Warn(senderActor, "stream",
                      fmt::format("Car state of {} from player {} not read: {}", who, senderActor, stream.Error()));

@@ -237,54 +237,25 @@ void VHX_Customizer::WriteSegment(net::StateStream& stream) {
         s.suspensionFront = d.suspensionDistanceFront;
         s.suspensionRear = d.suspensionDistanceRear;
     }
-    stream.SendNext(s.spoiler);
-    stream.SendNext(s.siren);
-    for (std::int32_t d : s.decals) stream.SendNext(d);
-    for (float c : {s.paint.r, s.paint.g, s.paint.b, s.paint.a}) stream.SendNext(c);
-    stream.SendNext(s.neon);
-    stream.SendNext(s.wheel);
-    for (std::int32_t l : s.levels) stream.SendNext(l);
-    for (float c : s.headlight) stream.SendNext(c);
-    for (float c : s.smoke) stream.SendNext(c);
-    for (float v : {s.camberFront, s.camberRear, s.suspensionFront, s.suspensionRear}) stream.SendNext(v);
+    stream.SendAll(s.spoiler, s.siren, s.decals[0], s.decals[1], s.decals[2], s.decals[3], s.paint.r, s.paint.g,
+                   s.paint.b, s.paint.a, s.neon, s.wheel, s.levels[0], s.levels[1], s.levels[2], s.levels[3],
+                   s.headlight[0], s.headlight[1], s.headlight[2], s.smoke[0], s.smoke[1], s.smoke[2], s.camberFront,
+                   s.camberRear, s.suspensionFront, s.suspensionRear);
 }
 
 void VHX_Customizer::ReadSegment(net::StateStream& stream, const net::MessageInfo& info) {
     Segment s;
-    bool ok = true;
-    auto readInt = [&](std::int32_t& out) {
-        if (!ok) return;
-        auto r = stream.ReceiveNext<std::int32_t>();
-        if (r) out = *r;
-        else ok = false;
-    };
-    auto readFloat = [&](float& out) {
-        if (!ok) return;
-        auto r = stream.ReceiveNext<float>();
-        if (r) out = *r;
-        else ok = false;
-    };
-    readInt(s.spoiler);
-    readInt(s.siren);
-    for (std::int32_t& d : s.decals) readInt(d);
-    readFloat(s.paint.r);
-    readFloat(s.paint.g);
-    readFloat(s.paint.b);
-    readFloat(s.paint.a);
-    readInt(s.neon);
-    readInt(s.wheel);
-    for (std::int32_t& l : s.levels) readInt(l);
-    for (float& c : s.headlight) readFloat(c);
-    for (float& c : s.smoke) readFloat(c);
-    readFloat(s.camberFront);
-    readFloat(s.camberRear);
-    readFloat(s.suspensionFront);
-    readFloat(s.suspensionRear);
-
-    std::string why = ok ? std::string{} : stream.Error();
-    std::string cause = ok ? std::string{} : "unreadable";
-    if (ok && !Fits(s, cause, why)) ok = false;
-    if (!ok) {
+    const bool read = stream.ReceiveInto(s.spoiler, s.siren, s.decals[0], s.decals[1], s.decals[2], s.decals[3],
+                                         s.paint.r, s.paint.g, s.paint.b, s.paint.a, s.neon, s.wheel, s.levels[0],
+                                         s.levels[1], s.levels[2], s.levels[3], s.headlight[0], s.headlight[1],
+                                         s.headlight[2], s.smoke[0], s.smoke[1], s.smoke[2], s.camberFront,
+                                         s.camberRear, s.suspensionFront, s.suspensionRear);
+    std::string cause, why;
+    if (!read) {
+        cause = "unreadable";
+        why = stream.Error();
+    }
+    if (!read || !Fits(s, cause, why)) {
         // A peer that sends this once sends it on every tick.
         _rejects.Warn(info.senderActor, fmt::format("Customization of \"{}\": {}", saveFileName, cause),
                       fmt::format("Customization of \"{}\" from player {} rejected: {}", saveFileName,

@@ -50,22 +50,18 @@ void StateStream::SendNext(const std::optional<std::string>& value) {
     else SendNext(nullptr);
 }
 
-bool StateStream::Next(ValueType expected, ValueType alsoAccepted) {
-    if (HasError()) return false;
+const std::string& StateStream::Refuse(ValueType expected) {
+    _readable = 0;
+    if (HasError()) return _error;
     if (_writing) {
         _error = "the stream is writing, not reading";
-        return false;
-    }
-    if (_at.index >= _list.Count()) {
+    } else if (_at.index >= _list.Count()) {
         _error = fmt::format("read past the end: value {} asked for, the stream holds {}", _at.index + 1, _list.Count());
-        return false;
+    } else {
+        _error = fmt::format("value {} is a {}, {} expected", _at.index + 1, TypeName(_list.TypeAt(_at.index)),
+                             TypeName(expected));
     }
-    const ValueType found = _list.TypeAt(_at.index);
-    if (found != expected && found != alsoAccepted) {
-        _error = fmt::format("value {} is a {}, {} expected", _at.index + 1, TypeName(found), TypeName(expected));
-        return false;
-    }
-    return true;
+    return _error;
 }
 
 } // namespace net

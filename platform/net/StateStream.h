@@ -56,11 +56,31 @@ public:
     void SendNext(engine::Color value) { Write(value); }
     template <class T>
     void SendNext(T) = delete;
+    // Values of the fixed-size types above (not strings), in order: as many SendNext calls, cheaper.
+    template <class... T>
+    void SendAll(const T&... values) {
+        static_assert(((TypeFor<T>() != ValueType::String) && ...), "SendAll takes no strings");
+        assert(_writing && "SendNext on a reading stream");
+        if (_writing) _list.AddAll(values...);
+    }
 
     // Reading: T is one of bool, std::uint8_t, std::int32_t, float, std::string, std::optional<std::string>
     // (a string or null), engine::Vector2, Vector3, Quaternion, Color.
     template <class T>
     [[nodiscard]] Result<T> ReceiveNext();
+
+    // Reads the next values into `out...` in order, each as its own type (as ReceiveNext would, an
+    // optional string excepted); false at the first that cannot be read, which and the later ones are
+    // left as they were.
+    template <class... T>
+    [[nodiscard]] bool ReceiveInto(T&... out) {
+        // All of them checked at once, then read without a test each; one by one to find the fault.
+        if (_at.index + sizeof...(T) <= _readable && _list.TypesAre<TypeFor<T>()...>(_at.index)) [[likely]] {
+            _list.ReadAll(_at, out...);
+            return true;
+        }
+        return (ReceiveOne(out) && ...);
+    }
 
     bool HasError() const { return !_error.empty(); }
     // The first error, empty while there is none.
@@ -75,14 +95,27 @@ public:
     std::vector<Value> Values() const { return _list.Values(); }
 
 private:
-    StateStream(bool writing, ValueList list) : _writing(writing), _list(std::move(list)) {}
+    StateStream(bool writing, ValueList list)
+        : _writing(writing), _list(std::move(list)), _readable(writing ? 0 : _list.Count()) {}
     template <class V>
     void Write(V value) {
         assert(_writing && "SendNext on a reading stream");
         if (_writing) _list.Add(value);
     }
-    // Whether the next value has one of the accepted types; false (and the error set) otherwise.
-    bool Next(ValueType expected, ValueType alsoAccepted);
+    template <class T>
+    bool ReceiveOne(T& out) {
+        constexpr ValueType type = TypeFor<T>();
+        if (!NextIs(type)) [[unlikely]] {
+            (void)Refuse(type);
+            return false;
+        }
+        out = _list.Read<T>(_at);
+        return true;
+    }
+    // Whether the next value can be read as `type`: a reading stream without an error that holds it.
+    bool NextIs(ValueType type) const { return _at.index < _readable && _list.TypeAt(_at.index) == type; }
+    // Why the next value cannot be read as `expected`: the error, which stops all later reads.
+    [[gnu::cold]] const std::string& Refuse(ValueType expected);
 
     template <class T>
     static constexpr ValueType TypeFor() {
@@ -101,19 +134,21 @@ private:
     bool _writing;
     ValueList _list;
     ValueList::Cursor _at;
+    std::size_t _readable; // values reading may take: 0 while writing and from the first error on
     std::string _error;
 };
 
 template <class T>
 Result<T> StateStream::ReceiveNext() {
     if constexpr (std::is_same_v<T, std::optional<std::string>>) {
-        if (!Next(ValueType::String, ValueType::Null)) return Result<T>::Fail(_error);
-        if (_list.TypeAt(_at.index) == ValueType::String) return Result<T>::Ok(_list.Read<std::string>(_at));
+        if (NextIs(ValueType::String)) return Result<T>::Ok(_list.Read<std::string>(_at));
+        if (!NextIs(ValueType::Null)) return Result<T>::Fail(Refuse(ValueType::String));
         _list.Skip(_at);
         return Result<T>::Ok(std::nullopt);
     } else {
         constexpr ValueType type = TypeFor<T>();
-        if (!Next(type, type)) return Result<T>::Fail(_error);
+        if (!NextIs(type)) [[unlikely]]
+            return Result<T>::Fail(Refuse(type));
         return Result<T>::Ok(_list.Read<T>(_at));
     }
 }
