@@ -158,8 +158,28 @@ void Rigidbody::AddRelativeTorque(Vector3 localTorque, ForceMode mode) { AddTorq
 
 void Rigidbody::AddForceAtPosition(Vector3 force, Vector3 worldPoint, ForceMode mode) {
     if (!force.IsFinite() || !worldPoint.IsFinite()) return;
-    AddForce(force, mode);
-    AddTorque(Vector3::Cross(worldPoint - worldCenterOfMass(), force), mode);
+    // AddForce and AddTorque in one: wheels call this four times a step per car.
+    const Vector3 torque = Vector3::Cross(worldPoint - worldCenterOfMass(), force);
+    const bool turns = torque.IsFinite();
+    switch (mode) {
+    case ForceMode::Force:
+        _force += force;
+        if (turns) _torque += torque;
+        break;
+    case ForceMode::Acceleration:
+        _acceleration += force;
+        if (turns) _angularAcceleration += torque;
+        break;
+    case ForceMode::Impulse:
+        _impulse += force;
+        if (turns) _angularImpulse += torque;
+        break;
+    case ForceMode::VelocityChange:
+        _velocityChange += force;
+        if (turns) _angularVelocityChange += torque;
+        break;
+    }
+    if (_record && !_isKinematic && IsSleeping()) WakeUp();
 }
 
 // The object's pose is the Bullet body's with the centre-of-mass offset taken off again; each

@@ -20,7 +20,7 @@ bool StaticGrid::Holds(const btCollisionObject& object) {
 }
 
 namespace {
-// floor(v) for |v| below 2^22, where a float holds the whole part exactly.
+// floor(v) for |v| below 2^22.
 int FloorToInt(btScalar v) {
     const int i = static_cast<int>(v);
     return i - (static_cast<btScalar>(i) > v ? 1 : 0);
@@ -35,18 +35,23 @@ bool StaticGrid::CellRange(const btVector3& lo, const btVector3& hi, int& x0, in
     }
     const btScalar ux0 = (lo.x() - _x0) / _cell, ux1 = (hi.x() - _x0) / _cell;
     const btScalar uz0 = (lo.z() - _z0) / _cell, uz1 = (hi.z() - _z0) / _cell;
-    constexpr btScalar kExact = 4194304.0f;  // 2^22
-    if (std::fabs(ux0) < kExact && std::fabs(ux1) < kExact && std::fabs(uz0) < kExact && std::fabs(uz1) < kExact) {
-        // The usual case, in whole numbers: the same cells as the floating-point path below.
-        const int cx0 = FloorToInt(ux0), cx1 = FloorToInt(ux1), cz0 = FloorToInt(uz0), cz1 = FloorToInt(uz1);
-        if (static_cast<long long>(cx1 - cx0 + 1) * (cz1 - cz0 + 1) > kMaxCellsPerQuery) return false;
-        x0 = std::clamp(cx0, 0, _nx - 1);
-        x1 = std::clamp(cx1, 0, _nx - 1);
-        z0 = std::clamp(cz0, 0, _nz - 1);
-        z1 = std::clamp(cz1, 0, _nz - 1);
-        if (cx1 < 0 || cz1 < 0 || cx0 > _nx - 1 || cz0 > _nz - 1) x1 = x0 - 1;
-        return true;
-    }
+    constexpr btScalar kExact = 4194304.0f;  // 2^22: a float holds the whole part exactly below it
+    if (!(std::fabs(ux0) < kExact && std::fabs(ux1) < kExact && std::fabs(uz0) < kExact && std::fabs(uz1) < kExact))
+        return FarCellRange(ux0, ux1, uz0, uz1, x0, z0, x1, z1);
+    // The usual case, in whole numbers: the same cells as the floating-point way.
+    const int cx0 = FloorToInt(ux0), cx1 = FloorToInt(ux1), cz0 = FloorToInt(uz0), cz1 = FloorToInt(uz1);
+    if (static_cast<long long>(cx1 - cx0 + 1) * (cz1 - cz0 + 1) > kMaxCellsPerQuery) return false;
+    x0 = std::clamp(cx0, 0, _nx - 1);
+    x1 = std::clamp(cx1, 0, _nx - 1);
+    z0 = std::clamp(cz0, 0, _nz - 1);
+    z1 = std::clamp(cz1, 0, _nz - 1);
+    // Wholly outside the grid on one side: no cell holds anything there.
+    if (cx1 < 0 || cz1 < 0 || cx0 > _nx - 1 || cz0 > _nz - 1) x1 = x0 - 1;
+    return true;
+}
+
+bool StaticGrid::FarCellRange(btScalar ux0, btScalar ux1, btScalar uz0, btScalar uz1, int& x0, int& z0, int& x1,
+                              int& z1) const {
     const btScalar fx0 = std::floor(ux0), fx1 = std::floor(ux1);
     const btScalar fz0 = std::floor(uz0), fz1 = std::floor(uz1);
     if (!std::isfinite(fx0) || !std::isfinite(fx1) || !std::isfinite(fz0) || !std::isfinite(fz1)) return false;
@@ -55,7 +60,6 @@ bool StaticGrid::CellRange(const btVector3& lo, const btVector3& hi, int& x0, in
     x1 = static_cast<int>(std::clamp<btScalar>(fx1, 0, static_cast<btScalar>(_nx - 1)));
     z0 = static_cast<int>(std::clamp<btScalar>(fz0, 0, static_cast<btScalar>(_nz - 1)));
     z1 = static_cast<int>(std::clamp<btScalar>(fz1, 0, static_cast<btScalar>(_nz - 1)));
-    // Wholly outside the grid on one side: no cell holds anything there.
     if (fx1 < 0 || fz1 < 0 || fx0 > static_cast<btScalar>(_nx - 1) || fz0 > static_cast<btScalar>(_nz - 1)) x1 = x0 - 1;
     return true;
 }
@@ -70,8 +74,14 @@ void StaticGrid::Build(const std::vector<const btCollisionObject*>& objects) {
         if (!proxy) continue;
         const auto* record = static_cast<const ObjectRecord*>(o->getUserPointer());
         ColliderRecord* collider = record ? record->collider : nullptr;
-        _entries.push_back({o, collider, proxy->m_aabbMin, proxy->m_aabbMax, o->getWorldTransform().inverse(),
-                            o->getCollisionShape()->getShapeType(), collider && collider->isTrigger});
+        const btCollisionShape* shape = o->getCollisionShape();
+        btVector3 size(0, 0, 0);
+        if (shape->getShapeType() == BOX_SHAPE_PROXYTYPE)
+            size = static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin();
+        else if (shape->getShapeType() == SPHERE_SHAPE_PROXYTYPE)
+            size.setX(static_cast<const btSphereShape*>(shape)->getRadius());
+        _entries.push_back({o, collider, proxy->m_aabbMin, proxy->m_aabbMax, o->getWorldTransform().inverse(), size,
+                            shape->getShapeType(), collider && collider->isTrigger});
         lo.setMin(proxy->m_aabbMin);
         hi.setMax(proxy->m_aabbMax);
     }

@@ -21,6 +21,7 @@ public:
         ColliderRecord* collider;
         btVector3 lo, hi;   // its broadphase box
         btTransform toLocal;  // world into the object's frame
+        btVector3 size;       // a box's half extents (margin included), a sphere's radius in x
         int shapeType;
         bool trigger;
     };
@@ -75,6 +76,9 @@ public:
 private:
     // Cells the box covers, clamped to the grid; false when that is more than a query should walk.
     bool CellRange(const btVector3& lo, const btVector3& hi, int& x0, int& z0, int& x1, int& z1) const;
+    // The same from the box's corners in cell units, for corners far off (or not finite).
+    [[gnu::noinline]] bool FarCellRange(btScalar ux0, btScalar ux1, btScalar uz0, btScalar uz1, int& x0, int& z0, int& x1,
+                                        int& z1) const;
 
     std::vector<Entry> _entries;
     std::vector<std::uint32_t> _stamp;

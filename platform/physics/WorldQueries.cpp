@@ -177,21 +177,25 @@ struct RayQuery final : btBroadphaseRayCallback {
             for (int i = 0; i < compound->getNumChildShapes(); ++i) {
                 ColliderRecord* c = ColliderOf(object, i);
                 if (c && filter.Accepts(*c))
-                    TestShape(object, compound->getChildShape(i), pose * compound->getChildTransform(i), nullptr, c, i);
+                    TestShape(object, compound->getChildShape(i), pose * compound->getChildTransform(i), c, i);
             }
         } else if (ColliderRecord* c = ColliderOf(object, -1)) {
             // A static or trigger object's one collider has passed the filter above already.
             const auto* record = static_cast<const ObjectRecord*>(object->getUserPointer());
-            if (record->kind != ObjectRecord::Kind::Body || filter.Accepts(*c)) TestShape(object, shape, pose, nullptr, c, -1);
+            if (record->kind != ObjectRecord::Kind::Body || filter.Accepts(*c)) TestShape(object, shape, pose, c, -1);
         }
     }
 
-    // A static object from the grid, whose pose into its own frame the grid holds: the same test
-    // as Visit's for it.
+    // A static object from the grid, which holds its pose into its own frame and its size: the
+    // same test as Visit's for it.
     void VisitStatic(const StaticGrid::Entry& e) {
         if (!all && best == 0) return;
         if (!e.collider || !filter.Accepts(*e.collider)) return;
-        TestShape(e.object, e.object->getCollisionShape(), e.object->getWorldTransform(), &e.toLocal, e.collider, -1);
+        if (e.shapeType != BOX_SHAPE_PROXYTYPE && e.shapeType != SPHERE_SHAPE_PROXYTYPE) {
+            TestShape(e.object, e.object->getCollisionShape(), e.object->getWorldTransform(), e.collider, -1);
+            return;
+        }
+        TestPrimitive(e.shapeType, e.size, e.object->getWorldTransform(), e.toLocal, e.collider);
     }
 
     void Add(btScalar distance, const btVector3& worldNormal, ColliderRecord* c) {
@@ -207,22 +211,30 @@ struct RayQuery final : btBroadphaseRayCallback {
         }
     }
 
-    // `known`, when given, is pose's inverse (the world into the shape's frame).
+    // A box (`size` its half extents) or a sphere (`size.x()` its radius) at `pose`, whose inverse
+    // is `toLocal`.
+    void TestPrimitive(int type, const btVector3& size, const btTransform& pose, const btTransform& toLocal,
+                       ColliderRecord* c) {
+        const btVector3 o = toLocal * from;
+        const btVector3 d = toLocal.getBasis() * direction;
+        const btScalar reach = all ? length : std::min(length, best * length);
+        btScalar distance = 0;
+        btVector3 normal;
+        const bool hit = type == BOX_SHAPE_PROXYTYPE ? RayBox(o, d, size, reach, distance, normal)
+                                                     : RaySphere(o, d, size.x(), reach, distance, normal);
+        if (hit) Add(distance, pose.getBasis() * normal, c);
+    }
+
     void TestShape(const btCollisionObject* object, const btCollisionShape* shape, const btTransform& pose,
-                   const btTransform* known, ColliderRecord* c, int child) {
+                   ColliderRecord* c, int child) {
         const int type = shape->getShapeType();
-        if (type == BOX_SHAPE_PROXYTYPE || type == SPHERE_SHAPE_PROXYTYPE) {
-            const btTransform toLocal = known ? *known : pose.inverse();
-            const btVector3 o = toLocal * from;
-            const btVector3 d = toLocal.getBasis() * direction;
-            const btScalar reach = all ? length : std::min(length, best * length);
-            btScalar distance = 0;
-            btVector3 normal;
-            const bool hit =
-                type == BOX_SHAPE_PROXYTYPE
-                    ? RayBox(o, d, static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin(), reach, distance, normal)
-                    : RaySphere(o, d, static_cast<const btSphereShape*>(shape)->getRadius(), reach, distance, normal);
-            if (hit) Add(distance, pose.getBasis() * normal, c);
+        if (type == BOX_SHAPE_PROXYTYPE) {
+            TestPrimitive(type, static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin(), pose, pose.inverse(), c);
+            return;
+        }
+        if (type == SPHERE_SHAPE_PROXYTYPE) {
+            const btVector3 radius(static_cast<const btSphereShape*>(shape)->getRadius(), 0, 0);
+            TestPrimitive(type, radius, pose, pose.inverse(), c);
             return;
         }
         OneShape single(*this, c, child);

@@ -4,6 +4,7 @@
 #include "platform/engine/Collision.h"
 #include "platform/engine/Quaternion.h"
 #include "platform/engine/Ref.h"
+#include "platform/engine/Transform.h"
 #include "platform/engine/Vector3.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/LayerMask.h"
@@ -17,10 +18,6 @@
 #include <memory>
 #include <unordered_map>
 #include <vector>
-
-namespace engine {
-class Transform;
-}
 
 namespace physics {
 
@@ -83,6 +80,9 @@ struct ColliderRecord {
     engine::Vector3 relPosition;
     engine::Quaternion relRotation;
     engine::Vector3 relScale{1, 1, 1};
+    // The collider's transform revision when that pose was found, for a collider right below its
+    // body's object (nothing else in between can move it); ~0: look again.
+    std::uint64_t relRevision = ~0ull;
     int layer = 0;
     LayerMask exclude;
     const engine::Transform* parent = nullptr;  // to notice a new parent
@@ -134,6 +134,12 @@ engine::Vector3 CenterOf(const Collider& c);
 // every step while nothing in between moves, so it can be compared for changes.
 void ChainPose(const engine::Transform& body, const engine::Transform& child, engine::Vector3& pos,
                engine::Quaternion& rot, engine::Vector3& scale);
+
+// What stands for `child`'s pose relative to `body` not having changed: the child's transform
+// revision when the child sits right below the body's object, ~0 (unknown) deeper down.
+inline std::uint64_t RelativeRevision(const engine::Transform& body, const engine::Transform& child) {
+    return child.parent() == &body ? child.revision() : ~0ull;
+}
 
 // The collider a Bullet object stands for; for a body, its solid child at `childIndex`.
 ColliderRecord* ColliderOf(const btCollisionObject* o, int childIndex);

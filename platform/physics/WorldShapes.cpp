@@ -168,6 +168,7 @@ void PhysicsWorld::Impl::RebuildBody(BodyRecord& b) {
     for (std::size_t i = 0; i < b.solids.size(); ++i) {
         ColliderRecord& c = *b.solids[i];
         ChainPose(t, *c.transform, c.relPosition, c.relRotation, c.relScale);
+        c.relRevision = RelativeRevision(t, *c.transform);
         Vector3 signedScale = Vector3::Scale(bodyScale, c.relScale);
         c.builtScale = shape_math::Abs(signedScale);
         c.shape = MakeShape(c, c.builtScale);

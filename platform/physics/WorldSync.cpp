@@ -258,10 +258,17 @@ void PhysicsWorld::Impl::SyncPoses() {
         bool rebuild = t.lossyScale() != b.lastScale;
         bool refilter = false;
         for (ColliderRecord* c : b.solids) {
-            Vector3 pos, scale;
-            Quaternion rot;
-            ChainPose(t, *c->transform, pos, rot, scale);
-            if (pos != c->relPosition || rot != c->relRotation || scale != c->relScale) rebuild = true;
+            // On the body's own object the pose is the body's; right below it, an unchanged
+            // revision means an unchanged pose. Deeper down the chain is walked again.
+            if (c->transform != &t && RelativeRevision(t, *c->transform) != c->relRevision) {
+                Vector3 pos, scale;
+                Quaternion rot;
+                ChainPose(t, *c->transform, pos, rot, scale);
+                if (pos != c->relPosition || rot != c->relRotation || scale != c->relScale)
+                    rebuild = true;
+                else
+                    c->relRevision = RelativeRevision(t, *c->transform);
+            }
             int layer = c->collider->layer();
             if (layer != c->layer) {
                 c->layer = layer;
