@@ -3,11 +3,13 @@
 #include "platform/engine/Color.h"
 #include "platform/engine/Ref.h"
 
+#include <array>
 #include <vector>
 
 namespace carkit {
 
 class VehicleLight;
+class VehicleSettings;
 
 // The car's lights part (on a direct child of the car root): the beam and indicator switches, the
 // brake lights that follow the brake pedal, and the lamps below it.
@@ -35,6 +37,10 @@ protected:
     void OnFrame() override;
 
 private:
+    // Where each kind of lamp goes now, by LightType, from these settings.
+    std::array<float, 6> Targets(const VehicleSettings& settings) const;
+    bool IndicatorPhaseOn(const VehicleSettings& settings) const;
+
     std::vector<engine::Ref<VehicleLight>> _lamps;
     bool _lampsCollected = false;
 };

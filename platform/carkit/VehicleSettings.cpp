@@ -21,19 +21,18 @@ void VehicleSettings::Repair(VehicleSettings& s) {
     check.AboveUpTo("lightResponse", s.lightResponse, d.lightResponse, 0.0f, 1000.0f);
 }
 
-std::shared_ptr<const VehicleSettings> VehicleSettings::Shared() {
+const std::shared_ptr<const VehicleSettings>& VehicleSettings::Current() {
     // An asset taken from the loader is looked up again once the loader forgets its assets.
     if (_fromAssets && _generation != json::SettingsAssets::Generation()) SetInstance(nullptr);
-    if (_instance) return _instance;
+    if (_instance || _missing) return _instance;
     // SettingsAssets keeps a default for a missing file, so look for the file first. Every lamp
     // asks each frame: the disk is looked at once, and a miss stands until SetInstance.
-    if (_missing) return {};
     _generation = json::SettingsAssets::Generation();
     _fromAssets = true;
     std::error_code error;
     if (!std::filesystem::exists(json::SettingsAssets::Directory() / "VehicleSettings.json", error)) {
         _missing = true;
-        return {};
+        return _instance;
     }
     auto loaded = json::SettingsAssets::LoadShared<VehicleSettings>("VehicleSettings");
     // The loader made it mutable; this is its one write, before any reader sees it.

@@ -25,8 +25,8 @@ public:
 
     // The shared instance: the one installed with SetInstance, else the asset when its file exists,
     // else null. The disk is looked at once; a missing file is not looked for again.
-    static const VehicleSettings* Instance() { return Shared().get(); }
-    static std::shared_ptr<const VehicleSettings> Shared();
+    static const VehicleSettings* Instance() { return Current().get(); }
+    static std::shared_ptr<const VehicleSettings> Shared() { return Current(); }
     // Installs the shared instance (the game at start-up, tests); null forgets it and any earlier
     // miss, so the next call looks at the disk again.
     static void SetInstance(std::shared_ptr<const VehicleSettings> settings);
@@ -35,6 +35,9 @@ public:
     static void Repair(VehicleSettings& settings);
 
 private:
+    // The shared instance as kept here: every lamp and wheel asks each frame, so no copy is made.
+    static const std::shared_ptr<const VehicleSettings>& Current();
+
     static inline std::shared_ptr<const VehicleSettings> _instance;
     static inline bool _missing = false;
     static inline bool _fromAssets = false;        // _instance or _missing came from the asset loader

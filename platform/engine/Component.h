@@ -14,7 +14,8 @@ public:
     ~Component() override;
 
     GameObject& gameObject() const { return *_gameObject; }
-    Transform& transform() const;
+    // Kept beside the object pointer: scripts ask for it many times a frame.
+    Transform& transform() const { return *_transform; }
     const std::string& name() const;
 
     template <typename T>
@@ -27,6 +28,7 @@ private:
     friend class GameObject;
     friend class Engine;
     GameObject* _gameObject = nullptr;
+    Transform* _transform = nullptr;  // the object's, which it keeps for life
 };
 
 } // namespace engine

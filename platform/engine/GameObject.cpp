@@ -14,6 +14,7 @@ GameObject::GameObject(std::string name, Scene& scene) : _name(std::move(name)),
     auto transform = std::unique_ptr<Transform>(new Transform());
     transform->_gameObject = this;
     _transform = transform.get();
+    transform->_transform = _transform;
     _components.push_back(std::move(transform));
 }
 
@@ -55,6 +56,7 @@ void GameObject::SetActive(bool active) {
 
 void GameObject::Attach(std::unique_ptr<Component> component) {
     component->_gameObject = this;
+    component->_transform = _transform;
     Component* raw = component.get();
     _components.push_back(std::move(component));
     ForgetLookups();

@@ -7,7 +7,8 @@
 namespace engine {
 
 Quaternion Quaternion::AngleAxis(float degrees, Vector3 axis) {
-    Vector3 n = axis.normalized();
+    // A unit axis (Euler's, a wheel's) would only be divided by 1.
+    const Vector3 n = axis.sqrMagnitude() == 1.0f ? axis : axis.normalized();
     if (n.sqrMagnitude() == 0.0f) return identity();
     float half = degrees * Mathf::Deg2Rad * 0.5f;
     float s = std::sin(half);

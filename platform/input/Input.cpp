@@ -57,11 +57,14 @@ struct State {
     std::bitset<KeyCount> previousKeys;
     std::map<std::string, ButtonState, std::less<>> buttons;
     std::map<std::string, AxisState, std::less<>> axisStates;
+    std::vector<AxisState*> axisStateOf;  // by index in axes: the frame's update looks nothing up by name
     bool anyDown = false;
     std::set<std::string, std::less<>> reported;  // unknown names already logged
 
-    State() {
-        for (const auto& a : axes) axisStates[a.name];
+    State() { KeepAxisStates(); }
+    void KeepAxisStates() {
+        axisStateOf.clear();
+        for (const auto& a : axes) axisStateOf.push_back(&axisStates[a.name]);
     }
 };
 
@@ -122,7 +125,7 @@ void ResetState() {
     s.previousKeys.reset();
     s.buttons.clear();
     s.axisStates.clear();
-    for (const auto& a : s.axes) s.axisStates[a.name];
+    s.KeepAxisStates();
     s.anyDown = false;
 }
 
@@ -155,13 +158,14 @@ void Input::Update(float dt) {
     }
     for (const auto& name : s.frame.buttons) s.buttons[name].held = true;
 
-    for (const auto& axis : s.axes) {
+    for (std::size_t i = 0; i < s.axes.size(); ++i) {
+        const InputAxis& axis = s.axes[i];
         float keys = (Held(axis.positive) || Held(axis.altPositive) ? 1.0f : 0.0f) -
                      (Held(axis.negative) || Held(axis.altNegative) ? 1.0f : 0.0f);
         bool anyHeld = Held(axis.positive) || Held(axis.altPositive) || Held(axis.negative) || Held(axis.altNegative);
         if (anyHeld) s.buttons[axis.name].held = true;
 
-        AxisState& st = s.axisStates[axis.name];
+        AxisState& st = *s.axisStateOf[i];
         auto analog = std::find_if(s.frame.axes.begin(), s.frame.axes.end(),
                                    [&](const auto& a) { return a.first == axis.name; });
         float value = analog == s.frame.axes.end() || std::isnan(analog->second)
@@ -176,9 +180,9 @@ void Input::Update(float dt) {
         }
     }
 
-    s.anyDown = false;
-    for (int i = 1; i < KeyCount; ++i)
-        if (s.frame.keys[static_cast<std::size_t>(i)] && !s.previousKeys[static_cast<std::size_t>(i)]) s.anyDown = true;
+    std::bitset<KeyCount> pressed = s.frame.keys & ~s.previousKeys;
+    pressed.reset(static_cast<std::size_t>(KeyCode::None));
+    s.anyDown = pressed.any();
     for (const auto& [name, b] : s.buttons)
         if (b.held && !b.wasHeld) s.anyDown = true;
 }

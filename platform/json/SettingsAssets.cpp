@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include <atomic>
 #include <fstream>
 #include <map>
 #include <mutex>
@@ -17,7 +18,8 @@ struct State {
     std::mutex mutex;
     std::filesystem::path directory = "game/assets";
     std::map<std::pair<std::string, std::type_index>, std::shared_ptr<const void>, std::less<>> assets;
-    unsigned long generation = 0;
+    // Written under the mutex, read without it: every cache of an asset compares it each frame.
+    std::atomic<unsigned long> generation = 0;
 };
 
 State& GetState() {
@@ -61,11 +63,7 @@ void SettingsAssets::Clear() {
     ++state.generation;
 }
 
-unsigned long SettingsAssets::Generation() {
-    auto& state = GetState();
-    std::lock_guard lock(state.mutex);
-    return state.generation;
-}
+unsigned long SettingsAssets::Generation() { return GetState().generation.load(std::memory_order_acquire); }
 
 std::shared_ptr<const void> SettingsAssets::Find(std::string_view className, std::type_index type) {
     auto& state = GetState();

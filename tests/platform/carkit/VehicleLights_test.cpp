@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 namespace carkit_test {
 namespace {
 
@@ -104,6 +106,32 @@ TEST_F(VehicleLightsTest, IndicatorsBlinkAndHazardsLightBothSides) {
         bothSeen = bothSeen || (left->intensity() > 0.0f && right->intensity() > 0.0f);
     }
     EXPECT_TRUE(bothSeen);
+}
+
+// The lamps read the shared settings once a frame: settings installed while they run (a reload)
+// are followed from the next frame, and going back to none brings back the defaults.
+TEST_F(VehicleLightsTest, LampsFollowSettingsInstalledWhileTheyRun) {
+    lights->lowBeamHeadLightsOn = true;
+    lights->indicatorsAll = true;
+    Seconds(1.0f);
+    EXPECT_NEAR(head->intensity(), settings.lowBeamIntensity, 1e-3f);
+
+    auto reloaded = std::make_shared<carkit::VehicleSettings>();
+    reloaded->lowBeamIntensity = 2.0f;
+    reloaded->tailLightIntensity = 0.6f;
+    reloaded->indicatorIntensity = 0.5f;
+    reloaded->indicatorBlinkSeconds = 10.0f;  // lit for the whole first ten seconds
+    carkit::VehicleSettings::SetInstance(reloaded);
+    Seconds(1.0f);
+    EXPECT_NEAR(head->intensity(), 2.0f, 1e-3f);
+    EXPECT_NEAR(brake->intensity(), 0.6f, 1e-3f);
+    EXPECT_EQ(left->intensity(), 0.5f);
+    EXPECT_EQ(right->intensity(), 0.5f);
+
+    carkit::VehicleSettings::SetInstance(nullptr);
+    Seconds(1.0f);
+    EXPECT_NEAR(head->intensity(), settings.lowBeamIntensity, 1e-3f);
+    EXPECT_NEAR(brake->intensity(), settings.tailLightIntensity, 1e-3f);
 }
 
 TEST_F(VehicleLightsTest, ABrokenLampStaysDarkUntilRepaired) {
