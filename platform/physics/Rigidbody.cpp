@@ -160,25 +160,16 @@ void Rigidbody::AddForceAtPosition(Vector3 force, Vector3 worldPoint, ForceMode 
     if (!force.IsFinite() || !worldPoint.IsFinite()) return;
     // AddForce and AddTorque in one: wheels call this four times a step per car.
     const Vector3 torque = Vector3::Cross(worldPoint - worldCenterOfMass(), force);
-    const bool turns = torque.IsFinite();
+    Vector3* linear = &_force;
+    Vector3* angular = &_torque;
     switch (mode) {
-    case ForceMode::Force:
-        _force += force;
-        if (turns) _torque += torque;
-        break;
-    case ForceMode::Acceleration:
-        _acceleration += force;
-        if (turns) _angularAcceleration += torque;
-        break;
-    case ForceMode::Impulse:
-        _impulse += force;
-        if (turns) _angularImpulse += torque;
-        break;
-    case ForceMode::VelocityChange:
-        _velocityChange += force;
-        if (turns) _angularVelocityChange += torque;
-        break;
+    case ForceMode::Force: break;
+    case ForceMode::Acceleration: linear = &_acceleration, angular = &_angularAcceleration; break;
+    case ForceMode::Impulse: linear = &_impulse, angular = &_angularImpulse; break;
+    case ForceMode::VelocityChange: linear = &_velocityChange, angular = &_angularVelocityChange; break;
     }
+    *linear += force;
+    if (torque.IsFinite()) *angular += torque;
     if (_record && !_isKinematic && IsSleeping()) WakeUp();
 }
 

@@ -80,8 +80,13 @@ void StaticGrid::Build(const std::vector<const btCollisionObject*>& objects) {
             size = static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin();
         else if (shape->getShapeType() == SPHERE_SHAPE_PROXYTYPE)
             size.setX(static_cast<const btSphereShape*>(shape)->getRadius());
+        const btMatrix3x3& basis = o->getWorldTransform().getBasis();
+        bool aligned = shape->getShapeType() == BOX_SHAPE_PROXYTYPE;
+        for (int row = 0; row < 3; ++row)
+            for (int column = 0; column < 3; ++column)
+                aligned = aligned && basis[row][column] == (row == column ? btScalar(1) : btScalar(0));
         _entries.push_back({o, collider, proxy->m_aabbMin, proxy->m_aabbMax, o->getWorldTransform().inverse(), size,
-                            shape->getShapeType(), collider && collider->isTrigger});
+                            shape->getShapeType(), collider && collider->isTrigger, aligned});
         lo.setMin(proxy->m_aabbMin);
         hi.setMax(proxy->m_aabbMax);
     }

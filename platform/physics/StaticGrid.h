@@ -24,6 +24,7 @@ public:
         btVector3 size;       // a box's half extents (margin included), a sphere's radius in x
         int shapeType;
         bool trigger;
+        bool aligned;  // a box turned not at all: its frame is the world's, moved by toLocal's origin
     };
 
     // Whether `object` belongs in the grid: a static collider's own object, or a trigger that

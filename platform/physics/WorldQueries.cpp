@@ -191,6 +191,15 @@ struct RayQuery final : btBroadphaseRayCallback {
     void VisitStatic(const StaticGrid::Entry& e) {
         if (!all && best == 0) return;
         if (!e.collider || !filter.Accepts(*e.collider)) return;
+        if (e.aligned) {
+            // What TestPrimitive works out for a box whose rotation is exactly none, without the
+            // products with ones and zeros (they change no bit of the result).
+            const btScalar reach = all ? length : std::min(length, best * length);
+            btScalar distance = 0;
+            btVector3 normal;
+            if (RayBox(from + e.toLocal.getOrigin(), direction, e.size, reach, distance, normal)) Add(distance, normal, e.collider);
+            return;
+        }
         if (e.shapeType != BOX_SHAPE_PROXYTYPE && e.shapeType != SPHERE_SHAPE_PROXYTYPE) {
             TestShape(e.object, e.object->getCollisionShape(), e.object->getWorldTransform(), e.collider, -1);
             return;
