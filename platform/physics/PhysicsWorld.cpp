@@ -109,6 +109,18 @@ bool ContactAdded(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, 
 
 } // namespace
 
+void StepWorld::createPredictiveContacts(btScalar timeStep) {
+    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+        if (m_nonStaticRigidBodies[i]->getCcdSquareMotionThreshold() != btScalar(0)) {
+            btDiscreteDynamicsWorld::createPredictiveContacts(timeStep);
+            return;
+        }
+    }
+    // What Bullet's pass leaves behind when no body sweeps.
+    releasePredictiveContacts();
+    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) m_nonStaticRigidBodies[i]->setHitFraction(btScalar(1));
+}
+
 static bool AnySolidMayTouch(const BodyRecord& body, const ColliderRecord& other) {
     for (const ColliderRecord* s : body.solids)
         if (CollidersMayTouch(*s, other)) return true;

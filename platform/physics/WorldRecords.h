@@ -166,6 +166,17 @@ struct PairKeyHash {
     }
 };
 
+// Bullet's world. Its pass for predictive contacts works out every moving body's next pose only
+// to see whether the body sweeps ahead, and no body here sets the motion threshold that asks for
+// that (fast bodies are clamped after the step instead): while none does, the pass is skipped.
+class StepWorld final : public btDiscreteDynamicsWorld {
+public:
+    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+
+protected:
+    void createPredictiveContacts(btScalar timeStep) override;
+};
+
 struct PhysicsWorld::Impl {
     Impl();
     ~Impl();
@@ -174,7 +185,7 @@ struct PhysicsWorld::Impl {
     btCollisionDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
-    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+    StepWorld world{&dispatcher, &broadphase, &solver, &config};
     std::unique_ptr<btOverlapFilterCallback> filter;
     engine::Vector3 gravity{0.0f, -9.81f, 0.0f};
 
