@@ -230,26 +230,27 @@ void SK_PlayerManager::WriteSegment(net::StateStream& stream, const Segment& seg
 
 std::optional<SK_PlayerManager::Segment> SK_PlayerManager::ReadSegment(net::StateStream& stream, std::string_view who,
                                                                      int senderActor, net::RejectLog& rejects) {
+    Segment segment;
     auto nick = stream.ReceiveNext<std::optional<std::string>>();
-    auto pending = nick ? stream.ReceiveNext<float>() : net::Result<float>::Fail(nick.error());
-    auto banked = pending ? stream.ReceiveNext<float>() : net::Result<float>::Fail(pending.error());
-    if (!banked) {
+    if (!nick || !stream.ReceiveInto(segment.currentDriftPoints, segment.totalDriftPoints)) {
         rejects.Warn(senderActor, fmt::format("{}: unreadable drift score stream", who),
-                     fmt::format("{}: the drift score stream cannot be read: {}", who, banked.error()));
+                     fmt::format("{}: the drift score stream cannot be read: {}", who, stream.Error()));
         return std::nullopt;
     }
-    if (!PointsInRange(*pending) || !PointsInRange(*banked)) {
+    const float pending = segment.currentDriftPoints, banked = segment.totalDriftPoints;
+    if (!PointsInRange(pending) || !PointsInRange(banked)) {
         rejects.Warn(senderActor, fmt::format("{}: drift points out of range", who),
-                     fmt::format("{}: drift points out of range from the stream ignored ({}, {})", who, *pending,
-                                 *banked));
+                     fmt::format("{}: drift points out of range from the stream ignored ({}, {})", who, pending,
+                                 banked));
         return std::nullopt;
     }
-    if (nick->has_value() && (*nick)->size() > kMaxNickNameBytes) {
+    segment.nickName = std::move(nick).value();
+    if (segment.nickName && segment.nickName->size() > kMaxNickNameBytes) {
         rejects.Warn(senderActor, fmt::format("{}: nickname too long", who),
-                     fmt::format("{}: a nickname of {} bytes from the stream ignored", who, (*nick)->size()));
+                     fmt::format("{}: a nickname of {} bytes from the stream ignored", who, segment.nickName->size()));
         return std::nullopt;
     }
-    return Segment{*nick, *pending, *banked};
+    return segment;
 }
 
 void SK_PlayerManager::OnPhotonSerializeView(net::StateStream& stream, const net::MessageInfo& info) {
@@ -258,7 +259,8 @@ void SK_PlayerManager::OnPhotonSerializeView(net::StateStream& stream, const net
         return;
     }
     if (auto segment = ReadSegment(stream, gameObject().name(), info.senderActor, _rejects)) {
-        nickName = segment->nickName.value_or("");
+        if (segment->nickName) nickName = std::move(*segment->nickName);
+        else nickName.clear();
         n_currentDriftPoints = segment->currentDriftPoints;
         n_totalDriftPoints = segment->totalDriftPoints;
     }

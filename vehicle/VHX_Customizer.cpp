@@ -53,7 +53,8 @@ struct VHX_Customizer::Segment {
 
 template <class T>
 T* VHX_Customizer::Find(engine::Ref<T>& cache) {
-    if (!cache) cache = gameObject().GetComponentInChildren<T>(true);
+    if (T* found = cache.Get()) return found;
+    cache = gameObject().GetComponentInChildren<T>(true);
     return cache.Get();
 }
 
@@ -341,11 +342,14 @@ bool VHX_Customizer::Fits(const Segment& s, std::string& cause, std::string& why
         candidate.cambersRear = s.camberRear;
         candidate.suspensionDistanceFront = s.suspensionFront;
         candidate.suspensionDistanceRear = s.suspensionRear;
+        // Check is a function of the tuning alone: the one that passed last tick passes again.
+        if (_tuningPassed && *_tuningPassed == candidate) return true;
         if (std::string error = candidate.Check(); !error.empty()) {
             cause = "tuning out of range";
             why = error;
             return false;
         }
+        _tuningPassed = candidate;
     }
     return true;
 }

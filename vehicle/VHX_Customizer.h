@@ -8,6 +8,7 @@
 #include "platform/net/RejectLog.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace carkit {
@@ -116,4 +117,6 @@ private:
     engine::RoutineHandle _delayed;
     int _initializations = 0;
     net::RejectLog _rejects;
+    // The last tuning a segment brought that passed its check.
+    std::optional<carkit::CustomizationData> _tuningPassed;
 };

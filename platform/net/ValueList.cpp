@@ -21,13 +21,22 @@ constexpr std::uint8_t kNoCode = 0xFF;
 constexpr std::uint8_t kPayloadOf[16] = {0, 0, 0, 1, kSaysItsLength, kChecked, 4, kSaysItsLength,
                                          8, 12, 16, 16, kNoCode, kNoCode, kNoCode, kNoCode};
 
-// Per type byte, the payload bytes of its two values when both are of a fixed size, or kSlowPair.
-constexpr std::uint8_t kSlowPair = 0xFF;
-constexpr auto kPairPayload = [] {
-    std::array<std::uint8_t, 256> pairs{};
+// Per type byte, how its two values are checked at once: the payload bytes of both, a short int
+// taken at its one-byte form (most of them), and which of the two are short ints; kSlowPair when one
+// of them needs more (a long int, a string, no type).
+constexpr std::uint16_t kSlowPair = 0xFFFF;
+constexpr std::uint16_t kLowShortInt = 0x100, kHighShortInt = 0x200;
+constexpr auto kPairCheck = [] {
+    std::array<std::uint16_t, 256> pairs{};
     for (std::size_t b = 0; b < pairs.size(); ++b) {
-        const std::uint8_t low = kPayloadOf[b & 15], high = kPayloadOf[b >> 4];
-        pairs[b] = low <= 16 && high <= 16 ? static_cast<std::uint8_t>(low + high) : kSlowPair;
+        const std::size_t low = b & 15, high = b >> 4;
+        const auto bytes = [](std::size_t code) { return code == ValueList::kShortInt ? std::uint8_t{1} : kPayloadOf[code]; };
+        if (bytes(low) > 16 || bytes(high) > 16) {
+            pairs[b] = kSlowPair;
+            continue;
+        }
+        pairs[b] = static_cast<std::uint16_t>((bytes(low) + bytes(high)) | (low == ValueList::kShortInt ? kLowShortInt : 0) |
+                                              (high == ValueList::kShortInt ? kHighShortInt : 0));
     }
     return pairs;
 }();
@@ -44,11 +53,74 @@ std::optional<std::uint32_t> Varint(std::span<const std::uint8_t> bytes, std::si
     return ValueCodec::ReadVarint(bytes, offset);
 }
 
+// Rooms of runs that went, per thread, for the next runs that grow.
+struct Spares {
+    static constexpr std::size_t kMostRooms = 16;
+    static constexpr std::size_t kLargestRoom = 4096;
+    std::vector<std::vector<std::uint8_t>> rooms;
+    ~Spares();
+};
+thread_local Spares t_spares;
+// Set once the thread's spares are destroyed: a run that goes later frees its room as usual.
+thread_local bool t_sparesGone = false;
+Spares::~Spares() { t_sparesGone = true; }
+
 [[gnu::cold]] std::string Malformed(std::size_t value, std::size_t offset, std::string_view what) {
     return fmt::format("malformed value {} at byte {}: {}", value + 1, offset, what);
 }
 
 } // namespace
+
+std::size_t ValueList::CheckValue(std::span<const std::uint8_t> bytes, std::size_t i, std::uint8_t code,
+                                  std::size_t offset, std::string& fault) {
+    const std::size_t size = bytes.size();
+    const std::uint8_t payload = kPayloadOf[code];
+    if (payload <= 16) {
+        if (size - offset >= payload) return offset + payload;
+        fault = Malformed(i, offset, fmt::format("{} cut short", TypeName(kTypeOfCode[code])));
+        return kFaulty;
+    }
+    switch (code) {
+    case kShortInt: {
+        std::size_t end = offset;
+        const auto v = Varint(bytes, end);
+        if (v && *v < kShortIntLimit) return end;
+        fault = Malformed(i, offset, "bad short int");
+        return kFaulty;
+    }
+    case kInt:
+        if (size - offset < 4) {
+            fault = Malformed(i, offset, "int cut short");
+            return kFaulty;
+        }
+        if (ZigZag(static_cast<std::int32_t>(U32At(bytes.data() + offset))) <
+            kShortIntLimit) {
+            fault = Malformed(i, offset, "a short int in the long form");
+            return kFaulty;
+        }
+        return offset + 4;
+    case kString: {
+        std::size_t end = offset;
+        const auto length = Varint(bytes, end);
+        if (!length) {
+            fault = Malformed(i, offset, "bad string length");
+            return kFaulty;
+        }
+        if (*length > size - end) {
+            fault = Malformed(i, offset, fmt::format("string of {} bytes cut short", *length));
+            return kFaulty;
+        }
+        std::string_view text(reinterpret_cast<const char*>(bytes.data() + end), *length);
+        if (!ValueCodec::IsValidUtf8(text)) {
+            fault = Malformed(i, offset, "string is not UTF-8");
+            return kFaulty;
+        }
+        return end + *length;
+    }
+    default: fault = Malformed(i, offset, fmt::format("unknown type code {}", code)); return kFaulty;
+    }
+}
+
 
 // One pass over the bytes: each value's code and payload checked, the codes kept when `into` is
 // given (its payload is the caller's to copy).
@@ -68,83 +140,30 @@ Result<std::size_t> ValueList::Walk(std::span<const std::uint8_t> bytes, ValueLi
         return Result<std::size_t>::Fail("malformed value list: the half byte after the last type is not 15");
     std::size_t offset = at + typeBytes;
     std::string fault;
-    // Checks value i of this code at `offset` and moves past it; false with the fault set.
-    auto one = [&](std::size_t i, std::uint8_t code) {
-        const std::uint8_t payload = kPayloadOf[code];
-        if (payload <= 16) {
-            if (size - offset < payload) {
-                fault = Malformed(i, offset, fmt::format("{} cut short", TypeName(kTypeOfCode[code])));
-                return false;
-            }
-            offset += payload;
-            return true;
-        }
-        if (code == kShortInt && offset < size && data[offset] < 0x80) {
-            ++offset;
-            return true;
-        }
-        switch (code) {
-        case kShortInt: {
-            std::size_t end = offset;
-            const auto v = Varint(bytes, end);
-            if (!v || *v >= kShortIntLimit) {
-                fault = Malformed(i, offset, "bad short int");
-                return false;
-            }
-            offset = end;
-            return true;
-        }
-        case kInt:
-            if (size - offset < 4) {
-                fault = Malformed(i, offset, "int cut short");
-                return false;
-            }
-            if (ZigZag(static_cast<std::int32_t>(U32At(data + offset))) < kShortIntLimit) {
-                fault = Malformed(i, offset, "a short int in the long form");
-                return false;
-            }
-            offset += 4;
-            return true;
-        case kString: {
-            std::size_t end = offset;
-            const auto length = Varint(bytes, end);
-            if (!length) {
-                fault = Malformed(i, offset, "bad string length");
-                return false;
-            }
-            if (*length > size - end) {
-                fault = Malformed(i, offset, fmt::format("string of {} bytes cut short", *length));
-                return false;
-            }
-            std::string_view text(reinterpret_cast<const char*>(data + end), *length);
-            if (!ValueCodec::IsValidUtf8(text)) {
-                fault = Malformed(i, offset, "string is not UTF-8");
-                return false;
-            }
-            offset = end + *length;
-            return true;
-        }
-        default: fault = Malformed(i, offset, fmt::format("unknown type code {}", code)); return false;
-        }
-    };
     std::uint8_t* codes = into ? into->_codes.Extend(n) : nullptr;
-    // Two values a type byte; a byte of two fixed-size values whose payloads are there at once.
+    // Two values a type byte: the usual pair checked at once, any other value by itself.
     std::size_t i = 0;
     for (; i + 1 < n; i += 2) {
         const std::uint8_t both = types[i >> 1];
         const std::uint8_t low = both & 0x0F, high = both >> 4;
         if (codes) codes[i] = low, codes[i + 1] = high;
-        const std::uint8_t payload = kPairPayload[both];
-        if (payload != kSlowPair && size - offset >= payload) {
-            offset += payload;
-            continue;
+        if (const std::uint16_t check = kPairCheck[both]; check != kSlowPair) {
+            const std::size_t payload = check & 0xFF;
+            if (size - offset >= payload && (!(check & kLowShortInt) || data[offset] < 0x80) &&
+                (!(check & kHighShortInt) || data[offset + payload - 1] < 0x80)) {
+                offset += payload;
+                continue;
+            }
         }
-        if (!one(i, low) || !one(i + 1, high)) return Result<std::size_t>::Fail(std::move(fault));
+        offset = CheckValue(bytes, i, low, offset, fault);
+        if (offset != kFaulty) offset = CheckValue(bytes, i + 1, high, offset, fault);
+        if (offset == kFaulty) return Result<std::size_t>::Fail(std::move(fault));
     }
     if (i < n) {
         const std::uint8_t last = types[i >> 1] & 0x0F;
         if (codes) codes[i] = last;
-        if (!one(i, last)) return Result<std::size_t>::Fail(std::move(fault));
+        offset = CheckValue(bytes, i, last, offset, fault);
+        if (offset == kFaulty) return Result<std::size_t>::Fail(std::move(fault));
     }
     if (offset != size)
         return Result<std::size_t>::Fail(
@@ -158,8 +177,8 @@ Result<ValueList> ValueList::Parse(std::span<const std::uint8_t> bytes) {
     std::size_t payloadAt = 0;
     auto walked = Walk(bytes, &list, &payloadAt);
     if (!walked) return Result<ValueList>::Fail(walked.error());
-    list._payload.room.assign(bytes.begin() + static_cast<std::ptrdiff_t>(payloadAt), bytes.end());
-    list._payload.size = bytes.size() - payloadAt;
+    if (const std::size_t length = bytes.size() - payloadAt)
+        std::memcpy(list._payload.Extend(length), bytes.data() + payloadAt, length);
     return Result<ValueList>::Ok(std::move(list));
 }
 
@@ -168,7 +187,21 @@ Result<std::size_t> ValueList::Check(std::span<const std::uint8_t> bytes) { retu
 // ---- writing
 
 void ValueList::Run::Grow(std::size_t n) {
+    if (room.capacity() == 0 && !t_sparesGone && !t_spares.rooms.empty()) {
+        room = std::move(t_spares.rooms.back());
+        t_spares.rooms.pop_back();
+        if (room.size() - size >= n) return;
+    }
     room.resize(std::max({2 * room.size(), size + n, std::size_t{16}}));
+}
+
+void ValueList::Run::Recycle(std::vector<std::uint8_t>& room) {
+    if (t_sparesGone || room.capacity() == 0 || room.capacity() > Spares::kLargestRoom) return;
+    auto& rooms = t_spares.rooms;
+    if (rooms.size() >= Spares::kMostRooms) return;
+    if (rooms.capacity() == 0) rooms.reserve(Spares::kMostRooms);
+    room.resize(room.capacity());
+    rooms.push_back(std::move(room));
 }
 
 void ValueList::Add(std::string_view utf8) {
@@ -191,8 +224,8 @@ void ValueList::Add(const Value& value) {
 }
 
 void ValueList::Reserve(std::size_t values, std::size_t payloadBytes) {
-    if (_codes.room.size() < values) _codes.room.resize(values);
-    if (_payload.room.size() < payloadBytes) _payload.room.resize(payloadBytes);
+    (void)_codes.Room(values);
+    (void)_payload.Room(payloadBytes);
 }
 
 std::size_t ValueList::ByteCount() const {

@@ -126,7 +126,8 @@ public:
 
 private:
     // Bytes that grow by doubling: the vector's size is the room, `size` the part in use, so adding a
-    // value is a bounds test and a store rather than a vector insert.
+    // value is a bounds test and a store rather than a vector insert. The room of a run that goes is
+    // kept for the next one that grows on this thread (a tick makes and drops a few lists a car).
     struct Run {
         std::vector<std::uint8_t> room;
         std::size_t size = 0;
@@ -136,10 +137,16 @@ private:
         Run& operator=(const Run&) = default;
         Run(Run&& other) noexcept : room(std::move(other.room)), size(std::exchange(other.size, 0)) {}
         Run& operator=(Run&& other) noexcept {
+            if (this == &other) return *this;
+            Recycle(room);
             room = std::move(other.room);
             size = std::exchange(other.size, 0);
             return *this;
         }
+        ~Run() {
+            if (room.capacity() != 0) Recycle(room);
+        }
+        static void Recycle(std::vector<std::uint8_t>& room);
 
         std::uint8_t* Extend(std::size_t n) {
             if (room.size() - size < n) Grow(n);
@@ -297,6 +304,11 @@ private:
         }
     }
 
+    // Checks value i, of this code, whose payload starts at `offset`: where the next one starts, or
+    // kFaulty with the fault set.
+    static constexpr std::size_t kFaulty = static_cast<std::size_t>(-1);
+    static std::size_t CheckValue(std::span<const std::uint8_t> bytes, std::size_t i, std::uint8_t code,
+                                  std::size_t offset, std::string& fault);
     // The wire form checked whole; with `into`, its codes kept there and where the payloads start.
     static Result<std::size_t> Walk(std::span<const std::uint8_t> bytes, ValueList* into, std::size_t* payloadAt);
 

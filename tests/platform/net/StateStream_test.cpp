@@ -133,6 +133,108 @@ TEST(StateStreamTest, ReadingFailsWhereItMust) {
     EXPECT_TRUE(past.HasError());
 }
 
+TEST(StateStreamTest, ReceiveIntoReadsTheValuesBeforeAFaultAndStopsThere) {
+    StateStream w = StateStream::ForWriting();
+    w.SendNext(std::int32_t{-3});
+    w.SendNext(2.5f);
+    w.SendNext(true);
+    w.SendNext(Vector3(1, 2, 3));
+    struct Case {
+        const char* name;
+        std::int32_t asInt; // where the third value is asked for as an int, the rest as written
+        std::size_t values; // how many are asked for
+        const char* error;  // empty: all read
+        std::size_t position;
+    };
+    const Case cases[] = {
+        {"all of them", 0, 4, "", 4},
+        {"the first three", 0, 3, "", 3},
+        {"a wrong type third", 1, 4, "value 3 is a bool, int expected", 2},
+        {"one past the end", 0, 5, "read past the end: value 5 asked for, the stream holds 4", 4},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        StateStream r = w.ToReader();
+        std::int32_t first = 0, third = 77;
+        float second = 0.0f;
+        bool flag = false;
+        Vector3 v, extra;
+        bool read = false;
+        if (c.asInt) read = r.ReceiveInto(first, second, third, v);
+        else if (c.values == 3) read = r.ReceiveInto(first, second, flag);
+        else if (c.values == 4) read = r.ReceiveInto(first, second, flag, v);
+        else read = r.ReceiveInto(first, second, flag, v, extra);
+        EXPECT_EQ(read, std::string_view(c.error).empty());
+        EXPECT_EQ(r.Error(), c.error);
+        EXPECT_EQ(r.Position(), c.position);
+        EXPECT_EQ(first, -3);
+        EXPECT_EQ(second, 2.5f);
+        EXPECT_EQ(third, 77) << "the value at the fault is left as it was";
+        EXPECT_EQ(v, c.position == 4 ? Vector3(1, 2, 3) : Vector3());
+        // Nothing more comes out once a read failed.
+        if (!read) EXPECT_FALSE(r.ReceiveNext<Vector3>());
+    }
+}
+
+TEST(StateStreamTest, SendAllWritesWhatSendNextWouldValueByValue) {
+    // Ints on both sides of the short form's limits, and every fixed-size type.
+    const std::int32_t ints[] = {0, -1, 63, 64, -65, 8191, 8192, (1 << 20) - 1, -(1 << 20), 1 << 20, -(1 << 20) - 1,
+                                 std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()};
+    for (std::int32_t i : ints) {
+        SCOPED_TRACE(i);
+        StateStream one = StateStream::ForWriting();
+        one.SendNext(true);
+        one.SendNext(i);
+        one.SendNext(std::uint8_t{9});
+        one.SendNext(-0.5f);
+        one.SendNext(Vector2(1, 2));
+        one.SendNext(Vector3(3, 4, 5));
+        one.SendNext(Quaternion(0, 0, 0, 1));
+        one.SendNext(Color(1, 0, 0, 1));
+        one.SendNext(false);
+        StateStream all = StateStream::ForWriting();
+        all.SendAll(true, i, std::uint8_t{9}, -0.5f, Vector2(1, 2), Vector3(3, 4, 5), Quaternion(0, 0, 0, 1),
+                    Color(1, 0, 0, 1), false);
+        EXPECT_EQ(all.ToBytes(), one.ToBytes());
+        EXPECT_EQ(all.ByteCount(), one.ToBytes().size());
+        auto back = StateStream::FromBytes(all.ToBytes());
+        ASSERT_TRUE(back) << back.error();
+        bool t = false, f = true;
+        std::int32_t j = 0;
+        std::uint8_t b = 0;
+        float x = 0;
+        Vector2 v2;
+        Vector3 v3;
+        Quaternion q;
+        Color c;
+        ASSERT_TRUE(back.value().ReceiveInto(t, j, b, x, v2, v3, q, c, f)) << back.value().Error();
+        EXPECT_TRUE(t && !f);
+        EXPECT_EQ(j, i);
+        EXPECT_EQ(b, 9);
+        EXPECT_EQ(x, -0.5f);
+        EXPECT_EQ(v3, Vector3(3, 4, 5));
+        EXPECT_EQ(c, Color(1, 0, 0, 1));
+    }
+}
+
+TEST(StateStreamTest, AStreamWrittenAfterALongerOneHoldsOnlyItsOwnValues) {
+    // The room of lists that went is handed to the next ones: nothing of the old values may show.
+    {
+        StateStream big = StateStream::ForWriting();
+        for (int i = 0; i < 200; ++i) big.SendNext(Color(1, 1, 1, 1));
+        auto parsed = StateStream::FromBytes(big.ToBytes());
+        ASSERT_TRUE(parsed);
+    }
+    StateStream small = StateStream::ForWriting();
+    small.SendNext(std::int32_t{5});
+    EXPECT_EQ(small.ToBytes(), (std::vector<std::uint8_t>{1, 0xF4, 10}));
+    auto parsed = StateStream::FromBytes(small.ToBytes());
+    ASSERT_TRUE(parsed);
+    EXPECT_EQ(parsed.value().Count(), 1u);
+    EXPECT_EQ(parsed.value().ReceiveNext<std::int32_t>().value(), 5);
+    EXPECT_FALSE(parsed.value().ReceiveNext<Color>());
+}
+
 TEST(StateStreamTest, InvalidUtf8IsRepairedWhenSent) {
     StateStream w = StateStream::ForWriting();
     w.SendNext(std::string("ab\xFF" "c"));

@@ -88,6 +88,14 @@ TEST(ValueCodecTest, MalformedBytesAreRejectedWithTheReason) {
         {"a string that is no UTF-8", {1, 0xF7, 1, 0xC0}, "string is not UTF-8"},
         {"a bool with a payload", {1, 0xF2, 0x01}, "malformed value list: bytes left after the last value: 1"},
         {"a second value broken", {2, 0x96, 0, 0, 0x80, 0x3F, 1, 2}, "malformed value 2 at byte 6: Vector3 cut short"},
+        // Two values share a type byte and are checked together: the fault is still named at its value.
+        {"a float cut short after a short int", {2, 0x64, 1, 0, 0}, "malformed value 2 at byte 3: float cut short"},
+        {"a short int cut short after a float", {2, 0x46, 0, 0, 0x80, 0x3F, 0x80}, "malformed value 2 at byte 6: bad short int"},
+        {"a two-byte short int then one cut short", {2, 0x44, 0x80, 0x01, 0x81}, "malformed value 2 at byte 4: bad short int"},
+        {"a padded short int beside another", {2, 0x44, 0x80, 0x00, 0x01}, "malformed value 1 at byte 2: bad short int"},
+        {"a long int form beside a short one", {2, 0x54, 2, 7, 0, 0, 0}, "malformed value 2 at byte 3: a short int in the long form"},
+        {"the fourth value cut short", {4, 0x66, 0x66, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+         "malformed value 4 at byte 15: float cut short"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
