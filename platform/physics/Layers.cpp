@@ -10,8 +10,6 @@ namespace {
 
 struct LayerTable {
     std::array<std::string, Layers::kCount> names;
-    std::array<std::uint32_t, Layers::kCount> collides;  // bit b of row a: a collides with b
-    unsigned revision = 0;
     std::set<std::string, std::less<>> unknownLogged;
 
     LayerTable() { Reset(); }
@@ -22,9 +20,7 @@ struct LayerTable {
         names[2] = "Ignore Raycast";
         names[4] = "Water";
         names[5] = "UI";
-        collides.fill(0xFFFFFFFFu);
         unknownLogged.clear();
-        ++revision;
     }
 };
 
@@ -87,7 +83,7 @@ void Layers::IgnoreLayerCollision(int a, int b, bool ignore) {
         engine::Log::Error("IgnoreLayerCollision: layer out of range (" + std::to_string(a) + ", " + std::to_string(b) + ")");
         return;
     }
-    auto& rows = Table().collides;
+    auto& rows = s_collides;
     auto set = [&](int row, int col) {
         auto bit = 1u << col;
         auto& r = rows[static_cast<std::size_t>(row)];
@@ -95,20 +91,22 @@ void Layers::IgnoreLayerCollision(int a, int b, bool ignore) {
     };
     set(a, b);
     set(b, a);
-    ++Table().revision;
+    ++s_revision;
 }
 
 bool Layers::GetIgnoreLayerCollision(int a, int b) {
     if (!InRange(a) || !InRange(b)) return false;
-    return ((Table().collides[static_cast<std::size_t>(a)] >> b) & 1u) == 0;
+    return ((s_collides[static_cast<std::size_t>(a)] >> b) & 1u) == 0;
 }
 
 LayerMask Layers::CollisionMask(int layer) {
-    return InRange(layer) ? LayerMask(Table().collides[static_cast<std::size_t>(layer)]) : LayerMask::Nothing();
+    return InRange(layer) ? LayerMask(s_collides[static_cast<std::size_t>(layer)]) : LayerMask::Nothing();
 }
 
-unsigned Layers::matrixRevision() { return Table().revision; }
-
-void Layers::Reset() { Table().Reset(); }
+void Layers::Reset() {
+    Table().Reset();
+    s_collides = kEveryLayerCollides;
+    ++s_revision;
+}
 
 } // namespace physics

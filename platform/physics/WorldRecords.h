@@ -215,6 +215,7 @@ struct PhysicsWorld::Impl {
         if (!pendingAabbs.empty()) UpdatePendingAabbsNow();
     }
     void UpdatePendingAabbsNow();
+    void UpdatePlacedAabb(btRigidBody& rb);
     void ForgetPendingAabb(BodyRecord& b);
     void SyncStaticGrid();
     void NoteStaticChange(const ObjectRecord& o) {

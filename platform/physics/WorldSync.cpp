@@ -7,6 +7,7 @@
 #include "platform/physics/WorldRecords.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace physics {
 
@@ -51,9 +52,29 @@ void PhysicsWorld::Impl::RemoveObject(ObjectRecord& o) {
 void PhysicsWorld::Impl::UpdatePendingAabbsNow() {
     for (BodyRecord* b : pendingAabbs) {
         b->aabbPending = false;
-        if (b->object.inWorld) world.updateSingleAabb(b->rb());
+        if (b->object.inWorld) UpdatePlacedAabb(*b->rb());
     }
     pendingAabbs.clear();
+}
+
+void PhysicsWorld::Impl::UpdatePlacedAabb(btRigidBody& rb) {
+    // Bullet's updateSingleAabb joins the boxes at the pose and at the pose it moves from; a body
+    // placed by hand has those two the same, so one box does.
+    const btTransform& pose = rb.getWorldTransform();
+    if (std::memcmp(&pose, &rb.getInterpolationWorldTransform(), sizeof(btTransform)) != 0) {
+        world.updateSingleAabb(&rb);
+        return;
+    }
+    btVector3 lo, hi;
+    rb.getCollisionShape()->getAabb(pose, lo, hi);
+    const btVector3 threshold(gContactBreakingThreshold, gContactBreakingThreshold, gContactBreakingThreshold);
+    lo -= threshold;
+    hi += threshold;
+    if (!rb.isStaticObject() && !((hi - lo).length2() < btScalar(1e12))) {
+        world.updateSingleAabb(&rb);  // a runaway box: Bullet takes the body out of the simulation
+        return;
+    }
+    broadphase.setAabb(rb.getBroadphaseHandle(), lo, hi, &dispatcher);
 }
 
 void PhysicsWorld::Impl::ForgetPendingAabb(BodyRecord& b) {
