@@ -231,8 +231,7 @@ void SK_PlayerManager::WriteSegment(net::StateStream& stream, const Segment& seg
 std::optional<SK_PlayerManager::Segment> SK_PlayerManager::ReadSegment(net::StateStream& stream, std::string_view who,
                                                                      int senderActor, net::RejectLog& rejects) {
     Segment segment;
-    auto nick = stream.ReceiveNext<std::optional<std::string>>();
-    if (!nick || !stream.ReceiveInto(segment.currentDriftPoints, segment.totalDriftPoints)) {
+    if (!stream.ReceiveInto(segment.nickName, segment.currentDriftPoints, segment.totalDriftPoints)) {
         rejects.Warn(senderActor, fmt::format("{}: unreadable drift score stream", who),
                      fmt::format("{}: the drift score stream cannot be read: {}", who, stream.Error()));
         return std::nullopt;
@@ -244,7 +243,6 @@ std::optional<SK_PlayerManager::Segment> SK_PlayerManager::ReadSegment(net::Stat
                                  banked));
         return std::nullopt;
     }
-    segment.nickName = std::move(nick).value();
     if (segment.nickName && segment.nickName->size() > kMaxNickNameBytes) {
         rejects.Warn(senderActor, fmt::format("{}: nickname too long", who),
                      fmt::format("{}: a nickname of {} bytes from the stream ignored", who, segment.nickName->size()));

@@ -69,15 +69,16 @@ public:
     template <class T>
     [[nodiscard]] Result<T> ReceiveNext();
 
-    // Reads the next values into `out...` in order, each as its own type (as ReceiveNext would, an
-    // optional string excepted); false at the first that cannot be read, which and the later ones are
-    // left as they were.
+    // Reads the next values into `out...` in order, each as its own type (as ReceiveNext would); false
+    // at the first that cannot be read, which and the later ones are left as they were.
     template <class... T>
     [[nodiscard]] bool ReceiveInto(T&... out) {
         // All of them checked at once, then read without a test each; one by one to find the fault.
-        if (_at.index + sizeof...(T) <= _readable && _list.TypesAre<TypeFor<T>()...>(_at.index)) [[likely]] {
-            _list.ReadAll(_at, out...);
-            return true;
+        if constexpr ((!std::is_same_v<T, std::optional<std::string>> && ...)) {
+            if (_at.index + sizeof...(T) <= _readable && _list.TypesAre<TypeFor<T>()...>(_at.index)) [[likely]] {
+                _list.ReadAll(_at, out...);
+                return true;
+            }
         }
         return (ReceiveOne(out) && ...);
     }
@@ -101,6 +102,19 @@ private:
     void Write(V value) {
         assert(_writing && "SendNext on a reading stream");
         if (_writing) _list.Add(value);
+    }
+    bool ReceiveOne(std::optional<std::string>& out) {
+        if (NextIs(ValueType::String)) {
+            out = _list.Read<std::string>(_at);
+            return true;
+        }
+        if (!NextIs(ValueType::Null)) {
+            (void)Refuse(ValueType::String);
+            return false;
+        }
+        _list.Skip(_at);
+        out.reset();
+        return true;
     }
     template <class T>
     bool ReceiveOne(T& out) {
@@ -141,10 +155,9 @@ private:
 template <class T>
 Result<T> StateStream::ReceiveNext() {
     if constexpr (std::is_same_v<T, std::optional<std::string>>) {
-        if (NextIs(ValueType::String)) return Result<T>::Ok(_list.Read<std::string>(_at));
-        if (!NextIs(ValueType::Null)) return Result<T>::Fail(Refuse(ValueType::String));
-        _list.Skip(_at);
-        return Result<T>::Ok(std::nullopt);
+        T value;
+        if (!ReceiveOne(value)) return Result<T>::Fail(_error);
+        return Result<T>::Ok(std::move(value));
     } else {
         constexpr ValueType type = TypeFor<T>();
         if (!NextIs(type)) [[unlikely]]

@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include <array>
+#include <bit>
 #include <cassert>
 #include <cstring>
 #include <limits>
@@ -246,6 +247,17 @@ void ValueList::AppendTo(std::vector<std::uint8_t>& out) const {
     }
     const std::uint8_t* codes = _codes.data();
     std::size_t i = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        // Eight codes into four type bytes at once; every code is below 16.
+        for (; i + 8 <= n; i += 8, p += 4) {
+            std::uint64_t x;
+            std::memcpy(&x, codes + i, 8);
+            x = (x | x >> 4) & 0x00FF00FF00FF00FFull;
+            x = (x | x >> 8) & 0x0000FFFF0000FFFFull;
+            const auto four = static_cast<std::uint32_t>(x | x >> 16);
+            std::memcpy(p, &four, 4);
+        }
+    }
     for (; i + 1 < n; i += 2) *p++ = static_cast<std::uint8_t>(codes[i] | codes[i + 1] << 4);
     if (i < n) *p++ = static_cast<std::uint8_t>(codes[i] | kNoType << 4);
     if (_payload.size) std::memcpy(p, _payload.data(), _payload.size);

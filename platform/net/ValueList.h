@@ -296,6 +296,7 @@ private:
     }
     // A varint that a check has already passed.
     static std::uint32_t TakeVarint(const std::uint8_t*& p) {
+        if (*p < 0x80) return *p++;
         std::uint32_t v = 0;
         for (int shift = 0;; shift += 7) {
             const std::uint8_t b = *p++;
