@@ -143,23 +143,31 @@ Result<std::size_t> ValueList::Walk(std::span<const std::uint8_t> bytes, ValueLi
     std::string fault;
     std::uint8_t* codes = into ? into->_codes.Extend(n) : nullptr;
     // Two values a type byte: the usual pair checked at once, any other value by itself.
-    std::size_t i = 0;
-    for (; i + 1 < n; i += 2) {
-        const std::uint8_t both = types[i >> 1];
-        const std::uint8_t low = both & 0x0F, high = both >> 4;
-        if (codes) codes[i] = low, codes[i + 1] = high;
-        if (const std::uint16_t check = kPairCheck[both]; check != kSlowPair) {
-            const std::size_t payload = check & 0xFF;
-            if (size - offset >= payload && (!(check & kLowShortInt) || data[offset] < 0x80) &&
+    const std::size_t pairs = n / 2;
+    for (std::size_t k = 0; k < pairs; ++k) {
+        const std::uint8_t both = types[k];
+        if (codes) {
+            codes[2 * k] = both & 0x0F;
+            codes[2 * k + 1] = both >> 4;
+        }
+        const std::uint16_t check = kPairCheck[both];
+        const std::size_t payload = check & 0xFF;
+        if (size - offset >= payload) {
+            if (check < kLowShortInt) {
+                offset += payload;
+                continue;
+            }
+            if (check != kSlowPair && (!(check & kLowShortInt) || data[offset] < 0x80) &&
                 (!(check & kHighShortInt) || data[offset + payload - 1] < 0x80)) {
                 offset += payload;
                 continue;
             }
         }
-        offset = CheckValue(bytes, i, low, offset, fault);
-        if (offset != kFaulty) offset = CheckValue(bytes, i + 1, high, offset, fault);
+        offset = CheckValue(bytes, 2 * k, both & 0x0F, offset, fault);
+        if (offset != kFaulty) offset = CheckValue(bytes, 2 * k + 1, both >> 4, offset, fault);
         if (offset == kFaulty) return Result<std::size_t>::Fail(std::move(fault));
     }
+    const std::size_t i = 2 * pairs;
     if (i < n) {
         const std::uint8_t last = types[i >> 1] & 0x0F;
         if (codes) codes[i] = last;
