@@ -57,19 +57,22 @@ bool CarController::indicatorsLeft() const { auto* l = lights(); return l && l->
 bool CarController::indicatorsRight() const { auto* l = lights(); return l && l->indicatorsRight; }
 bool CarController::indicatorsAll() const { auto* l = lights(); return l && l->indicatorsAll; }
 
-std::size_t CarController::SetWheels(std::array<WheelCollider*, 4>& wheels) const {
+std::size_t CarController::SetWheels(std::array<WheelSlot, 4>& wheels) const {
     std::size_t count = 0;
     for (const Axle* axle : {&frontAxle, &rearAxle}) {
-        if (WheelCollider* w = axle->left.Get()) wheels[count++] = w;
-        if (WheelCollider* w = axle->right.Get()) wheels[count++] = w;
+        if (WheelCollider* w = axle->left.Get()) wheels[count++] = {w, axle};
+        if (WheelCollider* w = axle->right.Get()) wheels[count++] = {w, axle};
     }
     return count;
 }
 
 std::vector<WheelCollider*> CarController::AllWheels() const {
-    std::array<WheelCollider*, 4> wheels{};
-    const std::size_t count = SetWheels(wheels);
-    return {wheels.begin(), wheels.begin() + static_cast<std::ptrdiff_t>(count)};
+    std::array<WheelSlot, 4> slots{};
+    const std::size_t count = SetWheels(slots);
+    std::vector<WheelCollider*> wheels;
+    wheels.reserve(count);
+    for (std::size_t i = 0; i < count; ++i) wheels.push_back(slots[i].wheel);
+    return wheels;
 }
 
 void CarController::AssignWheelsByPosition() {
@@ -135,17 +138,14 @@ VehicleInputs CarController::SanitizedInputs() const {
     return in;
 }
 
-void CarController::ApplyAxleSettings(const Axle& axle) const {
-    for (WheelCollider* wheel : {axle.left.Get(), axle.right.Get()}) {
-        if (!wheel) continue;
-        wheel->suspensionDistance = axle.suspension.distance;
-        wheel->spring = axle.suspension.spring;
-        wheel->damper = axle.suspension.damper;
-        wheel->targetPosition = axle.suspension.targetPosition;
-        wheel->camber = axle.camber;
-        if (wheel->surfaceTable != surfaceTable) wheel->surfaceTable = surfaceTable; // a copy costs two atomic counts
-        wheel->SetSteppedByOwner(true);
-    }
+void CarController::ApplyAxleSettings(const Axle& axle, WheelCollider& wheel) const {
+    wheel.suspensionDistance = axle.suspension.distance;
+    wheel.spring = axle.suspension.spring;
+    wheel.damper = axle.suspension.damper;
+    wheel.targetPosition = axle.suspension.targetPosition;
+    wheel.camber = axle.camber;
+    if (wheel.surfaceTable != surfaceTable) wheel.surfaceTable = surfaceTable; // a copy costs two atomic counts
+    wheel.SetSteppedByOwner(true);
 }
 
 void CarController::Drive(float dt, physics::Rigidbody& body) {
@@ -163,56 +163,41 @@ void CarController::Drive(float dt, physics::Rigidbody& body) {
     }
     const VehicleInputs in = SanitizedInputs();
 
-    const engine::Transform& t = transform();
-    Vector3 velocity = body.velocity();
+    // The body's pose and motion once, for the car and its wheels, which gather their pushes in it.
+    WheelCollider::BodyStep step(body);
+    Vector3 velocity = step.velocity;
     if (!velocity.IsFinite()) velocity = Vector3::zero();
     const float speed = velocity.magnitude();
-    // The body's axes once: each read of one from the transform works out the rotation again.
-    const engine::Quaternion rotation = t.rotation();
-    const Vector3 forward = rotation * Vector3::forward();
-    const Vector3 right = rotation * Vector3::right();
-    _speedKmh = Vector3::Dot(velocity, forward) * kMsToKmh;
+    const float along = Vector3::Dot(velocity, step.forward);
+    _speedKmh = along * kMsToKmh;
     const float lastSlip = _slipDegrees;
     _slipDegrees = speed > kMinSlipSpeed && _speedKmh > 0.0f
-                       ? std::atan2(Vector3::Dot(velocity, right), Vector3::Dot(velocity, forward)) *
-                             engine::Mathf::Rad2Deg
+                       ? std::atan2(Vector3::Dot(velocity, step.right), along) * engine::Mathf::Rad2Deg
                        : 0.0f;
     _slipRate += ((_slipDegrees - lastSlip) / dt - _slipRate) * 0.5f;
 
-    ApplyAxleSettings(frontAxle);
-    ApplyAxleSettings(rearAxle);
     // The wheels without a list on the heap: this runs every step for every car.
-    std::array<WheelCollider*, 4> wheelSlots{};
-    const std::span<WheelCollider* const> wheels(wheelSlots.data(), SetWheels(wheelSlots));
-    const float massShare = body.mass() / static_cast<float>(std::max<std::size_t>(wheels.size(), 1));
-    for (WheelCollider* wheel : wheels) wheel->SetMassShare(massShare);
+    std::array<WheelSlot, 4> slots{};
+    const std::size_t wheelCount = SetWheels(slots);
+    const std::span<const WheelSlot> wheels(slots.data(), wheelCount);
 
     // Steering.
     const float steerDegrees =
-        steering.Update(dt, in.steerInput, _speedKmh, TravelSteer(body, velocity, forward, right), std::fabs(_slipDegrees)) * maxSteerAngle;
-    for (const Axle* axle : {&frontAxle, &rearAxle}) {
-        for (WheelCollider* wheel : {axle->left.Get(), axle->right.Get()})
-            if (wheel) wheel->steerAngle = axle->isSteering ? steerDegrees : 0.0f;
-    }
+        steering.Update(dt, in.steerInput, _speedKmh, TravelSteer(step, velocity), std::fabs(_slipDegrees)) * maxSteerAngle;
 
     // Drivetrain.
     Axle& mainAxle = driveType == DriveType::FrontWheelDrive ? frontAxle : rearAxle;
     Axle* secondAxle = driveType == DriveType::AllWheelDrive ? &frontAxle : nullptr;
-    std::array<WheelCollider*, 4> powered{mainAxle.left.Get(), mainAxle.right.Get(),
-                                          secondAxle ? secondAxle->left.Get() : nullptr,
-                                          secondAxle ? secondAxle->right.Get() : nullptr};
-    float spin = 0.0f;
+    auto powered = [&](const WheelSlot& slot) { return slot.axle == &mainAxle || slot.axle == secondAxle; };
+    float spin = 0.0f, radius = 0.0f;
     int poweredCount = 0;
-    for (WheelCollider* wheel : powered) {
-        if (!wheel) continue;
-        spin += wheel->angularVelocity();
+    for (const WheelSlot& slot : wheels) {
+        if (!powered(slot)) continue;
+        spin += slot.wheel->angularVelocity();
+        radius += slot.wheel->effectiveRadius();
         ++poweredCount;
     }
     const float drivenRPM = poweredCount > 0 ? spin / static_cast<float>(poweredCount) * kRadPerSecToRPM : 0.0f;
-
-    float radius = 0.0f;
-    for (WheelCollider* wheel : powered)
-        if (wheel) radius += wheel->effectiveRadius();
     radius = poweredCount > 0 ? radius / static_cast<float>(poweredCount) : 0.34f;
     const float roadRPM = _speedKmh / kMsToKmh / radius * kRadPerSecToRPM;
 
@@ -225,9 +210,10 @@ void CarController::Drive(float dt, physics::Rigidbody& body) {
     if (!externalControl) _direction = gearbox.gearState == GearState::Reverse ? -1 : 1;
 
     const float ratio = gearbox.Ratio() * differential.finalDriveRatio;
+    const bool engaged = gearbox.Engaged();
     const float wheelRPMAtEngine = drivenRPM * ratio;
     // The pedal works in every gearbox: the automatic's own clutch is the one that slips at a launch.
-    clutch.Update(gearbox.Engaged(), in.clutchInput, wheelRPMAtEngine, carEngine.minRPM);
+    clutch.Update(engaged, in.clutchInput, wheelRPMAtEngine, carEngine.minRPM);
     if (clutch.clutchInput > kClutchDown) _clutchKick = kClutchKickSeconds; // a kick follows the release
     else _clutchKick = std::max(_clutchKick - dt, 0.0f);
     const float rpmBefore = carEngine.rpm;
@@ -247,8 +233,8 @@ void CarController::Drive(float dt, physics::Rigidbody& body) {
     if (std::fabs(_speedKmh) >= maxSpeed) engineTorque = 0.0f;
     if (revLimiter && carEngine.rpm >= carEngine.maxRPM * 0.97f) engineTorque = 0.0f;
     if (TCS) {
-        for (WheelCollider* wheel : powered) {
-            if (wheel && wheel->forwardSlip() * (ratio < 0.0f ? -1.0f : 1.0f) > 0.3f) {
+        for (const WheelSlot& slot : wheels) {
+            if (powered(slot) && slot.wheel->forwardSlip() * (ratio < 0.0f ? -1.0f : 1.0f) > 0.3f) {
                 engineTorque *= 0.25f;
                 break;
             }
@@ -261,7 +247,32 @@ void CarController::Drive(float dt, physics::Rigidbody& body) {
     }
     const float driveTorque = (engineTorque + flywheelTorque) * clutch.TorqueFactor() * ratio;
     const float engineBraking =
-        gearbox.Engaged() ? carEngine.BrakingTorque(throttle) * clutch.engagement * std::fabs(ratio) : 0.0f;
+        engaged ? carEngine.BrakingTorque(throttle) * clutch.engagement * std::fabs(ratio) : 0.0f;
+
+    // Every wheel once: the axle's settings, steering, the engine's share of its inertia and the
+    // brakes. The engaged engine turns with the driven wheels.
+    const float coupled = carEngine.inertia * ratio * ratio * clutch.engagement /
+                          static_cast<float>(std::max(poweredCount, 1));
+    const float massShare = body.mass() / static_cast<float>(std::max<std::size_t>(wheelCount, 1));
+    const bool absActive = ABS && std::fabs(_speedKmh) > 5.0f;
+    const float brakeTorque = (_holdBrakes ? 1.0f : brake) * maxBrakeTorque;
+    const float handbrake = in.handbrakeInput * handbrakeTorque;
+    const float poweredBraking = poweredCount > 0 ? engineBraking / static_cast<float>(poweredCount) : 0.0f;
+    for (const WheelSlot& slot : wheels) {
+        WheelCollider& wheel = *slot.wheel;
+        const Axle& axle = *slot.axle;
+        ApplyAxleSettings(axle, wheel);
+        wheel.SetMassShare(massShare);
+        wheel.steerAngle = axle.isSteering ? steerDegrees : 0.0f;
+        const bool driven = powered(slot);
+        wheel.motorTorque = 0.0f;
+        wheel.drivetrainInertia = driven ? coupled : 0.0f;
+        float torque = brakeTorque * std::max(axle.brakeShare, 0.0f);
+        if (absActive && wheel.forwardSlip() < -0.25f) torque = 0.0f;
+        if (axle.isHandbrake) torque += handbrake;
+        if (driven) torque += poweredBraking;
+        wheel.brakeTorque = std::max(torque, 0.0f);
+    }
 
     const float mainShare = secondAxle ? 1.0f - std::clamp(allWheelFrontShare, 0.0f, 1.0f) : 1.0f;
     auto splitTo = [&](Differential& diff, Axle& axle, float torque) {
@@ -273,13 +284,6 @@ void CarController::Drive(float dt, physics::Rigidbody& body) {
         if (l) l->motorTorque = r ? diff.outputLeft : diff.outputLeft + diff.outputRight;
         if (r) r->motorTorque = l ? diff.outputRight : diff.outputLeft + diff.outputRight;
     };
-    // The engaged engine turns with the driven wheels.
-    const float coupled = carEngine.inertia * ratio * ratio * clutch.engagement /
-                          static_cast<float>(std::max(poweredCount, 1));
-    for (WheelCollider* wheel : wheels) {
-        wheel->motorTorque = 0.0f;
-        wheel->drivetrainInertia = std::find(powered.begin(), powered.end(), wheel) != powered.end() ? coupled : 0.0f;
-    }
     splitTo(differential, mainAxle, driveTorque * mainShare);
     if (secondAxle) {
         _secondDifferential.differentialType = differential.differentialType;
@@ -288,34 +292,19 @@ void CarController::Drive(float dt, physics::Rigidbody& body) {
         splitTo(_secondDifferential, *secondAxle, driveTorque * (1.0f - mainShare));
     }
 
-    // Brakes.
-    const bool absActive = ABS && std::fabs(_speedKmh) > 5.0f;
-    for (const Axle* axle : {&frontAxle, &rearAxle}) {
-        for (WheelCollider* wheel : {axle->left.Get(), axle->right.Get()}) {
-            if (!wheel) continue;
-            const float share = std::max(axle->brakeShare, 0.0f);
-            float torque = (_holdBrakes ? 1.0f : brake) * maxBrakeTorque * share;
-            if (absActive && wheel->forwardSlip() < -0.25f) torque = 0.0f;
-            if (axle->isHandbrake) torque += in.handbrakeInput * handbrakeTorque;
-            if (poweredCount > 0 && std::find(powered.begin(), powered.end(), wheel) != powered.end())
-                torque += engineBraking / static_cast<float>(poweredCount);
-            wheel->brakeTorque = std::max(torque, 0.0f);
-        }
-    }
-
     // Air.
     const Vector3 drag = velocity * (-speed * std::max(dragCoefficient, 0.0f));
-    if (drag.IsFinite()) body.AddForce(drag);
+    if (drag.IsFinite()) step.AddForce(drag);
     if (steeringHelper) {
-        const Vector3 up = rotation * Vector3::up();
-        const float yawRate = Vector3::Dot(body.angularVelocity(), up);
+        const float yawRate = Vector3::Dot(body.angularVelocity(), step.up);
         const float free = 1.0f - std::fabs(steering.processedSteerInput);
-        if (std::isfinite(yawRate)) body.AddTorque(up * (-yawRate * steeringHelperStrength * free), physics::ForceMode::Acceleration);
+        if (std::isfinite(yawRate)) body.AddTorque(step.up * (-yawRate * steeringHelperStrength * free), physics::ForceMode::Acceleration);
     }
 
-    AssistDrift(dt, body, in);
+    AssistDrift(step, in);
 
-    for (WheelCollider* wheel : wheels) wheel->Step(dt);
+    for (const WheelSlot& slot : wheels) slot.wheel->Step(dt, step);
+    step.Apply();
 }
 
 float CarController::ClutchKick(float dt, float rpmBefore) {
@@ -331,7 +320,8 @@ float CarController::ClutchKick(float dt, float rpmBefore) {
     return carEngine.inertia * (taken / kRadPerSecToRPM) / dt;
 }
 
-float CarController::TravelSteer(const physics::Rigidbody& body, Vector3 velocity, Vector3 forward, Vector3 right) const {
+float CarController::TravelSteer(const WheelCollider::BodyStep& step, Vector3 velocity) const {
+    const Vector3 forward = step.forward, right = step.right;
     const float along = Vector3::Dot(velocity, forward);
     if (along < kMinSlipSpeed) return 0.0f;
     // The front axle moves sideways with the body and with the yaw about the centre of mass.
@@ -339,19 +329,19 @@ float CarController::TravelSteer(const physics::Rigidbody& body, Vector3 velocit
     int count = 0;
     for (WheelCollider* wheel : {frontAxle.left.Get(), frontAxle.right.Get()}) {
         if (!wheel) continue;
-        axle += wheel->transform().position();
+        axle += wheel->MountPosition(step);
         ++count;
     }
     if (count == 0) return 0.0f;
     axle = axle / static_cast<float>(count);
-    const Vector3 axleVelocity = body.GetPointVelocity(axle);
+    const Vector3 axleVelocity = step.PointVelocity(axle);
     const float across = Vector3::Dot(axleVelocity, right);
     const float degrees = std::atan2(across, std::max(Vector3::Dot(axleVelocity, forward), kMinSlipSpeed)) *
                           engine::Mathf::Rad2Deg;
     return std::isfinite(degrees) ? degrees / std::max(maxSteerAngle, 1.0f) : 0.0f;
 }
 
-void CarController::AssistDrift(float dt, physics::Rigidbody& body, const VehicleInputs& in) {
+void CarController::AssistDrift(const WheelCollider::BodyStep& step, const VehicleInputs& in) {
     if (!driftAssist || _slipDegrees == 0.0f || !std::isfinite(_slipRate)) return;
     const float slip = std::fabs(_slipDegrees);
     // In from 4 to 10 degrees of slip, and only while the driver works the car.
@@ -361,8 +351,7 @@ void CarController::AssistDrift(float dt, physics::Rigidbody& body, const Vehicl
     const float limit = std::max(driftAssistMaxAngle, 5.0f);
     if (slip > limit) yaw += 8.0f * (_slipDegrees - std::copysign(limit, _slipDegrees));
     yaw *= engine::Mathf::Deg2Rad;
-    (void)dt;
-    if (std::isfinite(yaw) && yaw != 0.0f) body.AddTorque(transform().up() * yaw, physics::ForceMode::Acceleration);
+    if (std::isfinite(yaw) && yaw != 0.0f) step.body.AddTorque(step.up * yaw, physics::ForceMode::Acceleration);
 }
 
 } // namespace carkit

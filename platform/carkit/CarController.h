@@ -9,6 +9,7 @@
 #include "platform/carkit/TryGetComponentInChildren.h"
 #include "platform/carkit/VehicleInputProvider.h"
 #include "platform/carkit/VehicleInputs.h"
+#include "platform/carkit/WheelCollider.h"
 #include "platform/engine/Event.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Ref.h"
@@ -167,15 +168,18 @@ protected:
 
 private:
     VehicleInputs SanitizedInputs() const;
+    struct WheelSlot {
+        WheelCollider* wheel;
+        const Axle* axle;
+    };
     // Both axles' wheels that are set into `wheels`, in AllWheels' order; their count.
-    std::size_t SetWheels(std::array<WheelCollider*, 4>& wheels) const;
-    void ApplyAxleSettings(const Axle& axle) const;
+    std::size_t SetWheels(std::array<WheelSlot, 4>& wheels) const;
+    void ApplyAxleSettings(const Axle& axle, WheelCollider& wheel) const;
     void Drive(float dt, physics::Rigidbody& body);
     void KeepPart(const void* type, engine::Component* holder, void* part) const;
     // Front wheels' steering that points them along the front axle's travel, share of full lock.
-    float TravelSteer(const physics::Rigidbody& body, engine::Vector3 velocity, engine::Vector3 forward,
-                      engine::Vector3 right) const;
-    void AssistDrift(float dt, physics::Rigidbody& body, const VehicleInputs& in);
+    float TravelSteer(const WheelCollider::BodyStep& step, engine::Vector3 velocity) const;
+    void AssistDrift(const WheelCollider::BodyStep& step, const VehicleInputs& in);
     // Engine torque (N·m) from the flywheel when the pedal was just let in on a revving engine.
     float ClutchKick(float dt, float rpmBefore);
 

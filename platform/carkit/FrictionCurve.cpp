@@ -16,7 +16,12 @@ FrictionCurve::Sanitized::Sanitized(const FrictionCurve& curve)
       extremumSlip(std::max(Sanitize(curve.extremumSlip), kMinSlip)),
       extremumValue(Sanitize(curve.extremumValue)),
       asymptoteSlip(std::max(Sanitize(curve.asymptoteSlip), extremumSlip + kMinSlip)),
-      asymptoteValue(Sanitize(curve.asymptoteValue)) {}
+      asymptoteValue(Sanitize(curve.asymptoteValue)),
+      _peak(extremumValue * stiffness),
+      _fall((asymptoteValue - extremumValue) * stiffness),
+      _asymptote(asymptoteValue * stiffness),
+      _asymptoteRatio(asymptoteSlip / extremumSlip),
+      _fallScale(extremumSlip / (asymptoteSlip - extremumSlip)) {}
 
 float FrictionCurve::Sanitized::Evaluate(float slip) const {
     float s = std::fabs(slip);

@@ -18,6 +18,20 @@ struct FrictionCurve {
         explicit Sanitized(const FrictionCurve& curve);
         float Evaluate(float slip) const;
         float InitialSlope() const { return 2.0f * extremumValue / extremumSlip * stiffness; }
+        // Coefficient at `ratio` times the extremum slip (finite, not negative): the tyre takes its
+        // combined slip in these units, so the divisions by the slips are made here once.
+        float AtRatio(float ratio) const {
+            if (ratio <= 1.0f) return _peak * ratio * (2.0f - ratio);
+            if (ratio < _asymptoteRatio) {
+                const float t = (ratio - 1.0f) * _fallScale;
+                return _peak + _fall * t * t * (3.0f - 2.0f * t);
+            }
+            return _asymptote;
+        }
+
+    private:
+        float _peak, _fall, _asymptote;     // coefficients, stiffness included
+        float _asymptoteRatio, _fallScale;  // asymptote slip / extremum slip; 1 / (that - 1)
     };
 
     // Coefficient at |slip|; never negative, never NaN (a degenerate curve yields 0 or its values).
@@ -26,6 +40,7 @@ struct FrictionCurve {
     float InitialSlope() const { return Sanitized(*this).InitialSlope(); }
     // Highest coefficient the curve reaches (stiffness included).
     float Peak() const;
+    bool operator==(const FrictionCurve&) const = default;
 };
 
 } // namespace carkit

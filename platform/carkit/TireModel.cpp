@@ -19,52 +19,58 @@ float TireModel::SidewaysSlip(float forwardVelocity, float sidewaysVelocity) {
     return Finite(sidewaysVelocity / std::max(speed, kReferenceSpeed));
 }
 
-float TireModel::LoadFactor(float load, float nominalLoad) const {
-    if (!(nominalLoad > 0.0f) || !std::isfinite(load)) return 1.0f;
-    const float k = std::clamp(Finite(loadSensitivity), 0.0f, 0.5f);
-    return std::clamp(1.0f - k * (load / nominalLoad - 1.0f), 0.5f, 1.0f + k);
-}
+float TireModel::LoadFactor(float load, float nominalLoad) const { return Prepared(*this).LoadFactor(load, nominalLoad); }
 
 float TireModel::AligningTorque(float sidewaysForce, float sidewaysSlip) const {
-    // The trail runs out at the sideways extremum: past it the tyre slides and stops aligning.
-    const float limit = std::max(sidewaysFriction.extremumSlip, 1e-3f);
-    const float trail = std::max(Finite(pneumaticTrail), 0.0f) * std::max(1.0f - std::fabs(Finite(sidewaysSlip)) / limit, 0.0f);
-    return Finite(-trail * sidewaysForce);
+    return Prepared(*this).AligningTorque(sidewaysForce, sidewaysSlip);
 }
 
 namespace {
-// Both curves made safe and the slips' scales, once per tyre step: a step reads them twice.
-struct Curves {
-    FrictionCurve::Sanitized forward, sideways;
-    float forwardScale, sidewaysScale;  // the extremum slips the combined slip is taken against
-
-    explicit Curves(const TireModel& tire)
-        : forward(tire.forwardFriction),
-          sideways(tire.sidewaysFriction),
-          forwardScale(std::max(tire.forwardFriction.extremumSlip, 1e-4f)),
-          sidewaysScale(std::max(tire.sidewaysFriction.extremumSlip, 1e-4f)) {}
-
-    // `load` is finite and not negative.
-    void Forces(float forwardSlip, float sidewaysSlip, float load, float& forwardForce, float& sidewaysForce) const {
-        const float nx = Finite(forwardSlip) / forwardScale;
-        const float ny = Finite(sidewaysSlip) / sidewaysScale;
-        const float n = std::sqrt(nx * nx + ny * ny);
-        if (n < 1e-6f) {
-            forwardForce = load * forward.InitialSlope() * Finite(forwardSlip);
-            sidewaysForce = -load * sideways.InitialSlope() * Finite(sidewaysSlip);
-            return;
-        }
-        forwardForce = load * forward.Evaluate(n * forwardScale) * nx / n;
-        sidewaysForce = -load * sideways.Evaluate(n * sidewaysScale) * ny / n;
-    }
-};
-
 float SafeLoad(float normalForce) { return std::isfinite(normalForce) ? std::max(normalForce, 0.0f) : 0.0f; }
 } // namespace
 
+TireModel::Prepared::Prepared(const TireModel& tire)
+    : _forward(tire.forwardFriction),
+      _sideways(tire.sidewaysFriction),
+      _forwardPerSlip(1.0f / _forward.extremumSlip),
+      _sidewaysPerSlip(1.0f / _sideways.extremumSlip),
+      _forwardSlope(_forward.InitialSlope()),
+      _sidewaysSlope(_sideways.InitialSlope()),
+      _loadSensitivity(std::clamp(Finite(tire.loadSensitivity), 0.0f, 0.5f)),
+      _trail(std::max(Finite(tire.pneumaticTrail), 0.0f)),
+      _trailPerSlip(1.0f / std::max(tire.sidewaysFriction.extremumSlip, 1e-3f)) {}
+
+float TireModel::Prepared::LoadFactor(float load, float nominalLoad) const {
+    if (!(nominalLoad > 0.0f) || !std::isfinite(load)) return 1.0f;
+    return std::clamp(1.0f - _loadSensitivity * (load / nominalLoad - 1.0f), 0.5f, 1.0f + _loadSensitivity);
+}
+
+float TireModel::Prepared::AligningTorque(float sidewaysForce, float sidewaysSlip) const {
+    // The trail runs out at the sideways extremum: past it the tyre slides and stops aligning.
+    const float trail = _trail * std::max(1.0f - std::fabs(Finite(sidewaysSlip)) * _trailPerSlip, 0.0f);
+    return Finite(-trail * sidewaysForce);
+}
+
+void TireModel::Prepared::Forces(float forwardSlip, float sidewaysSlip, float load, float& forwardForce,
+                                 float& sidewaysForce) const {
+    // The slips in units of their extremum slips, joined: the curves are read at the combined slip.
+    const float fs = Finite(forwardSlip), ss = Finite(sidewaysSlip);
+    const float nx = fs * _forwardPerSlip;
+    const float ny = ss * _sidewaysPerSlip;
+    const float n = std::sqrt(nx * nx + ny * ny);
+    if (n < 1e-6f) {
+        forwardForce = load * _forwardSlope * fs;
+        sidewaysForce = -load * _sidewaysSlope * ss;
+        return;
+    }
+    const float perN = load / n;
+    forwardForce = _forward.AtRatio(n) * nx * perN;
+    sidewaysForce = -_sideways.AtRatio(n) * ny * perN;
+}
+
 void TireModel::Forces(float forwardSlip, float sidewaysSlip, float normalForce, float& forwardForce,
                        float& sidewaysForce) const {
-    Curves(*this).Forces(forwardSlip, sidewaysSlip, SafeLoad(normalForce), forwardForce, sidewaysForce);
+    Prepared(*this).Forces(forwardSlip, sidewaysSlip, SafeLoad(normalForce), forwardForce, sidewaysForce);
 }
 
 float TireModel::SpinFree(float angularVelocity, float motorTorque, float brakeTorque, float inertia, float dt) {
@@ -75,28 +81,20 @@ float TireModel::SpinFree(float angularVelocity, float motorTorque, float brakeT
     return w - std::copysign(stop, w);
 }
 
-namespace {
-// New wheel speed for a given road force, the brake holding the wheel when it can.
-float SpinAgainstRoad(float w0, float motor, float brake, float roadForce, float r, float inertia, float dt) {
-    const float needed = inertia * w0 / dt + motor - r * roadForce; // torque that stops the wheel now
-    if (std::fabs(needed) <= brake) return 0.0f;
-    return w0 + dt / inertia * (motor - std::copysign(brake, needed) - r * roadForce);
-}
-} // namespace
-
-TireOutput TireModel::Step(const TireInput& in, float dt) const {
+TireOutput TireModel::Prepared::Step(const TireInput& in, float dt) const {
     TireOutput out;
     if (!(dt > 0.0f) || !std::isfinite(dt)) return out;
     const float r = std::max(Finite(in.radius), 1e-3f);
     const float inertia = std::max(Finite(in.inertia), 1e-3f);
+    const float spinPerTorque = dt / inertia;  // rad/s a newton-metre adds over the step
     // The body turns as well as slides under a tyre, and four tyres pull on it at once: solving
     // against half the carried mass keeps them from overshooting one another.
-    const float mass = 0.5f * std::max(Finite(in.massShare), 1.0f);
+    const float carried = std::max(Finite(in.massShare), 1.0f);
+    const float perMass = 2.0f / carried;
     const float rawLoad = std::max(Finite(in.normalForce), 0.0f);
-    const float rated = in.nominalLoad > 0.0f ? in.nominalLoad : std::max(Finite(in.massShare), 1.0f) * kStandardGravity;
+    const float rated = in.nominalLoad > 0.0f ? in.nominalLoad : carried * kStandardGravity;
     // The grip the curves give per newton, scaled for this load: passed on as an effective load.
     const float load = SafeLoad(rawLoad * LoadFactor(rawLoad, rated));
-    const Curves curves(*this);
     const float v = Finite(in.forwardVelocity);
     const float vy = Finite(in.sidewaysVelocity);
     const float w0 = Finite(in.angularVelocity);
@@ -109,43 +107,52 @@ TireOutput TireModel::Step(const TireInput& in, float dt) const {
     // the side slip (taken as SidewaysSlip takes it) and the side stiffness.
     const float speed = std::max(std::sqrt(v * v + vy * vy), kReferenceSpeed);
     const float sy = Finite(vy / speed);
+    const float absV = std::fabs(v);
     const float s0 = w0 * r - v;
+    const float reference = std::max({std::fabs(w0 * r), absV, kReferenceSpeed});  // as ForwardSlip takes it
     float fx0 = 0.0f, fy0 = 0.0f;
-    curves.Forces(ForwardSlip(w0 * r, v), sy, load, fx0, fy0);
-    const float reference = std::max({std::fabs(w0 * r), std::fabs(v), kReferenceSpeed});
-    float k = std::fabs(s0) > 1e-4f ? fx0 / s0 : load * curves.forward.InitialSlope() / reference;
+    Forces(Finite(s0 / reference), sy, load, fx0, fy0);
+    float k = std::fabs(s0) > 1e-4f ? fx0 / s0 : load * _forwardSlope / reference;
     k = std::max(Finite(k), 0.0f);
-    float ky = std::fabs(vy) > 1e-4f ? -fy0 / vy : load * curves.sideways.InitialSlope() / speed;
+    float ky = std::fabs(vy) > 1e-4f ? -fy0 / vy : load * _sidewaysSlope / speed;
     ky = std::max(Finite(ky), 0.0f);
 
-    const float coupling = dt * k * (r * r / inertia + 1.0f / mass);
+    // Torque that stops the wheel within the step, less the road's: the brake holds the wheel when
+    // it can take it.
+    const float stopping = inertia * w0 / dt + motor;
+    auto spinAgainstRoad = [&](float roadForce) {
+        const float needed = stopping - r * roadForce;
+        if (std::fabs(needed) <= brake) return 0.0f;
+        return w0 + spinPerTorque * (motor - std::copysign(brake, needed) - r * roadForce);
+    };
     float fx;
     {
         // Try the brake holding the wheel: then only the body moves.
-        const float sLocked = -v / (1.0f + dt * k / mass);
-        const float fLocked = k * sLocked;
-        const float needed = inertia * w0 / dt + motor - r * fLocked;
+        const float fLocked = k * (-v / (1.0f + dt * k * perMass));
+        const float needed = stopping - r * fLocked;
         if (std::fabs(needed) <= brake) {
             fx = fLocked;
         } else {
             const float b = std::copysign(brake, needed);
-            const float s1 = (s0 + dt * r * (motor - b) / inertia) / (1.0f + coupling);
-            fx = k * s1;
+            const float coupling = dt * k * (r * r / inertia + perMass);
+            fx = k * ((s0 + r * (motor - b) * spinPerTorque) / (1.0f + coupling));
         }
     }
-    float w = SpinAgainstRoad(w0, motor, brake, fx, r, inertia, dt);
+    float w = spinAgainstRoad(fx);
 
     float fxCurve = 0.0f, fyCurve = 0.0f;
-    curves.Forces(ForwardSlip(w * r, v), sy, load, fxCurve, fyCurve);
+    float slip = ForwardSlip(w * r, v);
+    Forces(slip, sy, load, fxCurve, fyCurve);
     if (std::fabs(fx) > std::fabs(fxCurve)) {
         fx = std::copysign(std::fabs(fxCurve), fx);
-        w = SpinAgainstRoad(w0, motor, brake, fx, r, inertia, dt);
+        w = spinAgainstRoad(fx);
+        slip = ForwardSlip(w * r, v);
     }
-    float fy = -ky * vy / (1.0f + dt * ky / mass);
+    float fy = -ky * vy / (1.0f + dt * ky * perMass);
     if (std::fabs(fy) > std::fabs(fyCurve)) fy = std::copysign(std::fabs(fyCurve), fy);
 
     out.angularVelocity = Finite(w);
-    out.forwardSlip = ForwardSlip(out.angularVelocity * r, v);
+    out.forwardSlip = std::isfinite(w) ? slip : ForwardSlip(0.0f, v);
     out.sidewaysSlip = sy;
     out.forwardForce = Finite(fx);
     out.sidewaysForce = Finite(fy);

@@ -52,15 +52,38 @@ public:
     // Grip scale for a load against the rated load: 1 at the rated load, less above it, more below.
     float LoadFactor(float load, float nominalLoad) const;
 
+    // The model's fields made safe and its curves' constants worked out, for as long as the fields
+    // stay as they were: a wheel keeps one between steps, as its tyre seldom changes.
+    class Prepared {
+    public:
+        explicit Prepared(const TireModel& tire);
+        // As TireModel::Step.
+        TireOutput Step(const TireInput& in, float dt) const;
+        // As TireModel::Forces, for a finite load that is not negative.
+        void Forces(float forwardSlip, float sidewaysSlip, float load, float& forwardForce, float& sidewaysForce) const;
+        // As TireModel::LoadFactor and TireModel::AligningTorque.
+        float LoadFactor(float load, float nominalLoad) const;
+        float AligningTorque(float sidewaysForce, float sidewaysSlip) const;
+
+    private:
+        FrictionCurve::Sanitized _forward, _sideways;
+        float _forwardPerSlip, _sidewaysPerSlip;   // 1 / the extremum slips the combined slip is taken against
+        float _forwardSlope, _sidewaysSlope;       // the curves' slopes at zero slip
+        float _loadSensitivity;                    // made safe
+        float _trail, _trailPerSlip;               // pneumatic trail at no slip, its loss per unit of side slip
+    };
+
     // Integrates the wheel's spin against motor, brake and road torque (implicit in the road
     // coupling, so stiff tyres stay stable at a 0.02 s step) and returns the tyre forces.
-    TireOutput Step(const TireInput& in, float dt) const;
+    TireOutput Step(const TireInput& in, float dt) const { return Prepared(*this).Step(in, dt); }
 
     // Forces for given slips and load, without integration.
     void Forces(float forwardSlip, float sidewaysSlip, float normalForce, float& forwardForce,
                 float& sidewaysForce) const;
     // The aligning torque of a side force at a sideways slip (see TireOutput).
     float AligningTorque(float sidewaysForce, float sidewaysSlip) const;
+
+    bool operator==(const TireModel&) const = default;
 
     // A wheel off the ground: motor and brake only.
     static float SpinFree(float angularVelocity, float motorTorque, float brakeTorque, float inertia, float dt);

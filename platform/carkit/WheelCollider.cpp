@@ -94,6 +94,53 @@ void WheelCollider::Lift(float dt) {
     _spinAngle = engine::Mathf::Repeat(_spinAngle + _angularVelocity * dt * engine::Mathf::Rad2Deg, 360.0f);
 }
 
+WheelCollider::BodyStep::BodyStep(physics::Rigidbody& rigidbody)
+    : body(rigidbody),
+      gravity(Gravity(physics::PhysicsWorld::Get())),
+      velocity(rigidbody.velocity()),
+      angularVelocity(rigidbody.angularVelocity()),
+      centerOfMass(rigidbody.worldCenterOfMass()),
+      force(Vector3::zero()),
+      torque(Vector3::zero()) {
+    const engine::Transform& t = rigidbody.transform();
+    frame = t.parent() ? nullptr : &t;
+    position = t.localPosition();
+    scale = t.localScale();
+    rotation = t.localRotation();
+    rotation.Axes(right, up, forward);
+}
+
+void WheelCollider::BodyStep::Apply() {
+    if (!pushed) return;
+    body.AddForce(force);
+    body.AddTorque(torque);
+}
+
+void WheelCollider::Pose(const BodyStep& body, Vector3& mount, Vector3& right, Vector3& up, Vector3& forward) const {
+    const engine::Transform& t = transform();
+    if (t.parent() == body.frame && body.frame) {
+        const Vector3 local = Vector3::Scale(body.scale, t.localPosition());
+        mount = body.position + body.right * local.x + body.up * local.y + body.forward * local.z;
+        const Quaternion turn = t.localRotation();
+        if (turn == Quaternion::identity()) {
+            right = body.right;
+            up = body.up;
+            forward = body.forward;
+        } else {
+            (body.rotation * turn).Axes(right, up, forward);
+        }
+        return;
+    }
+    mount = t.position();
+    t.rotation().Axes(right, up, forward);
+}
+
+Vector3 WheelCollider::MountPosition(const BodyStep& body) const {
+    Vector3 mount, right, up, forward;
+    Pose(body, mount, right, up, forward);
+    return mount;
+}
+
 void WheelCollider::Step(float dt) {
     // A switched-off wheel (one knocked off the car) carries nothing.
     if (!enabled()) {
@@ -102,7 +149,28 @@ void WheelCollider::Step(float dt) {
     }
     if (!_body) FindBody();
     physics::Rigidbody* body = _body.Get();
-    if (!body || !(dt > 0.0f) || !std::isfinite(dt)) {
+    if (!body) {
+        _grounded = false;
+        return;
+    }
+    BodyStep step(*body);
+    Step(dt, step);
+    step.Apply();
+}
+
+void WheelCollider::Step(float dt, BodyStep& step) {
+    if (!enabled()) {
+        _grounded = false;
+        return;
+    }
+    if (!_body) FindBody();
+    physics::Rigidbody* body = _body.Get();
+    if (body != &step.body) {
+        if (body) Step(dt); // not the body it was handed: on its own
+        else _grounded = false;
+        return;
+    }
+    if (!(dt > 0.0f) || !std::isfinite(dt)) {
         _grounded = false;
         return;
     }
@@ -113,11 +181,8 @@ void WheelCollider::Step(float dt) {
     }
     const float r = effectiveRadius();
     const float travel = std::isfinite(suspensionDistance) ? std::max(suspensionDistance, 0.0f) : 0.0f;
-    engine::Transform& t = transform();
-    // The world pose once: every axis read from the transform walks its parents again.
-    const Quaternion rotation = t.rotation();
-    const Vector3 up = rotation * Vector3::up();
-    const Vector3 mount = t.position();
+    Vector3 mount, right, up, forward;
+    Pose(step, mount, right, up, forward);
     if (!up.IsFinite() || !mount.IsFinite()) {
         Lift(dt);
         return;
@@ -125,9 +190,8 @@ void WheelCollider::Step(float dt) {
 
     const float length = travel + r;
     physics::RayContact contact;
-    physics::PhysicsWorld& world = physics::PhysicsWorld::Get();
-    const bool found =
-        world.RaycastNearest(mount, -up, length, layerMask, physics::QueryTriggerInteraction::Ignore, body, contact);
+    const bool found = physics::PhysicsWorld::Get().RaycastNearest(mount, -up, length, layerMask,
+                                                                   physics::QueryTriggerInteraction::Ignore, body, contact);
     const physics::RayContact* ground = found ? &contact : nullptr;
     if (!ground || !ground->point.IsFinite() || !ground->normal.IsFinite()) {
         Lift(dt);
@@ -140,17 +204,27 @@ void WheelCollider::Step(float dt) {
     Vector3 normal = ground->normal.normalized();
     if (normal.sqrMagnitude() < 0.5f) normal = up;
 
-    Vector3 velocity = body->GetPointVelocity(center);
+    Vector3 velocity = step.PointVelocity(center);
     if (physics::Rigidbody* other = ground->rigidbody) velocity -= other->GetPointVelocity(ground->point);
 
     const Suspension suspension{travel, spring, damper, targetPosition};
     const float carried = massShare();
-    const float load = suspension.Force(_compression, -Vector3::Dot(velocity, up), carried * Gravity(world));
+    const float load = suspension.Force(_compression, -Vector3::Dot(velocity, up), carried * step.gravity);
 
-    const Vector3 heading =
-        Quaternion::AngleAxis(std::isfinite(steerAngle) ? steerAngle : 0.0f, up) * (rotation * Vector3::forward());
-    Vector3 forwardDir = Vector3::ProjectOnPlane(heading, normal).normalized();
-    if (forwardDir.sqrMagnitude() < 0.5f) forwardDir = Vector3::Cross(rotation * Vector3::right(), normal).normalized();
+    // The heading turned by the steering about the object's up axis; the angle's sine and cosine
+    // are kept while it holds.
+    Vector3 heading = forward;
+    if (const float steer = std::isfinite(steerAngle) ? steerAngle : 0.0f; steer != 0.0f) {
+        if (steer != _steerDegrees) {
+            _steerDegrees = steer;
+            _steerSin = std::sin(steer * engine::Mathf::Deg2Rad);
+            _steerCos = std::cos(steer * engine::Mathf::Deg2Rad);
+        }
+        heading = forward * _steerCos + right * _steerSin;
+    }
+    // Along the ground (the normal is of unit length here).
+    Vector3 forwardDir = (heading - normal * Vector3::Dot(heading, normal)).normalized();
+    if (forwardDir.sqrMagnitude() < 0.5f) forwardDir = Vector3::Cross(right, normal).normalized();
     const Vector3 sidewaysDir = Vector3::Cross(normal, forwardDir);
 
     const SurfaceFriction surface = Surface(ground->collider);
@@ -161,6 +235,10 @@ void WheelCollider::Step(float dt) {
     tire.forwardFriction.stiffness *= surface.forwardStiffness;
     tire.sidewaysFriction = sidewaysFriction;
     tire.sidewaysFriction.stiffness *= surface.sidewaysStiffness;
+    if (!(tire == _tire)) {
+        _tire = tire;
+        _preparedTire = TireModel::Prepared(_tire);
+    }
 
     TireInput in;
     in.forwardVelocity = Vector3::Dot(velocity, forwardDir);
@@ -178,15 +256,15 @@ void WheelCollider::Step(float dt) {
     in.motorTorque = motorTorque;
     in.brakeTorque = std::max(brakeTorque, 0.0f) + std::max(rollingResistance * surface.damp, 0.0f) * load * r;
     in.massShare = carried;
-    const TireOutput out = tire.Step(in, dt);
+    const TireOutput out = _preparedTire.Step(in, dt);
     _angularVelocity = out.angularVelocity;
     _spinAngle = engine::Mathf::Repeat(_spinAngle + _angularVelocity * dt * engine::Mathf::Rad2Deg, 360.0f);
 
     const Vector3 force = normal * load + forwardDir * out.forwardForce + sidewaysDir * out.sidewaysForce;
     const float appDistance = std::isfinite(forceAppPointDistance) ? forceAppPointDistance : 0.0f;
     if (force.IsFinite()) {
-        body->AddForceAtPosition(force, ground->point + up * appDistance);
-        if (std::isfinite(out.aligningTorque) && out.aligningTorque != 0.0f) body->AddTorque(normal * out.aligningTorque);
+        step.AddForceAtPosition(force, ground->point + up * appDistance);
+        if (std::isfinite(out.aligningTorque) && out.aligningTorque != 0.0f) step.AddTorque(normal * out.aligningTorque);
         if (physics::Rigidbody* other = ground->rigidbody; other && !other->isKinematic())
             other->AddForceAtPosition(-force, ground->point);
     }

@@ -1,6 +1,7 @@
 #pragma once
 #include "platform/carkit/FrictionCurve.h"
 #include "platform/carkit/SurfaceTable.h"
+#include "platform/carkit/TireModel.h"
 #include "platform/carkit/WheelHit.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Quaternion.h"
@@ -87,8 +88,49 @@ public:
     void Deflate() { _deflated = true; }
     bool deflated() const { return _deflated; }
 
+    // One physics step of a body as its wheels share it: the body's pose and motion read once, and
+    // the wheels' pushes gathered to be handed to the body together.
+    struct BodyStep {
+        explicit BodyStep(physics::Rigidbody& body);
+        // Velocity of the body's material at a world point (m/s).
+        engine::Vector3 PointVelocity(engine::Vector3 point) const {
+            return velocity + engine::Vector3::Cross(angularVelocity, point - centerOfMass);
+        }
+        void AddForceAtPosition(engine::Vector3 push, engine::Vector3 point) {
+            force += push;
+            torque += engine::Vector3::Cross(point - centerOfMass, push);
+            pushed = true;
+        }
+        void AddForce(engine::Vector3 push) {
+            force += push;
+            pushed = true;
+        }
+        void AddTorque(engine::Vector3 turn) {
+            torque += turn;
+            pushed = true;
+        }
+        // Hands what was gathered to the body.
+        void Apply();
+
+        physics::Rigidbody& body;
+        float gravity;  // m/s² of the world
+        engine::Vector3 velocity, angularVelocity, centerOfMass;  // world
+        // The body's object when it has no parent, else null: the mounts of wheels right under it
+        // are then worked out from its pose here, without walking the transforms.
+        const engine::Transform* frame;
+        engine::Vector3 position, scale;
+        engine::Quaternion rotation;
+        engine::Vector3 right, up, forward;  // its axes
+        engine::Vector3 force, torque;       // gathered, world, about the centre of mass
+        bool pushed = false;
+    };
+
     // One physics step of `dt` seconds: ground query, suspension, tyre, forces on the body.
     void Step(float dt);
+    // The same for a wheel on `body`'s body (its own, as found): the pushes are gathered there.
+    void Step(float dt, BodyStep& body);
+    // The mount's world position (the object's) in a step of the body.
+    engine::Vector3 MountPosition(const BodyStep& body) const;
 
 protected:
     void OnPhysicsStep() override;
@@ -97,6 +139,9 @@ protected:
 private:
     void FindBody();
     void Lift(float dt);
+    // The mount and the object's axes in world space.
+    void Pose(const BodyStep& body, engine::Vector3& mount, engine::Vector3& right, engine::Vector3& up,
+              engine::Vector3& forward) const;
     SurfaceFriction Surface(const physics::Collider* ground);
 
     engine::Ref<physics::Rigidbody> _body;
@@ -119,6 +164,12 @@ private:
         unsigned revision = 0;
         const SurfaceFriction* row = nullptr;  // in the table (rows stay put until removed)
     } _surface;
+    // The tyre of the last step (the designer's curves scaled for the ground) and its prepared form.
+    TireModel _tire;
+    TireModel::Prepared _preparedTire{_tire};
+    // The steering angle of the last step and its sine and cosine.
+    float _steerDegrees = 0.0f;
+    float _steerSin = 0.0f, _steerCos = 1.0f;
 };
 
 } // namespace carkit

@@ -41,6 +41,16 @@ struct Quaternion {
         Vector3 t = Vector3::Cross(u, v) * 2.0f;
         return v + t * w + Vector3::Cross(u, t);
     }
+    // The rotated right, up and forward axes at once, from the rotation's matrix: for a caller that
+    // needs more than one, cheaper than rotating each by operator*.
+    constexpr void Axes(Vector3& right, Vector3& up, Vector3& forward) const {
+        const float xx = x * x, yy = y * y, zz = z * z;
+        const float xy = x * y, xz = x * z, yz = y * z;
+        const float wx = w * x, wy = w * y, wz = w * z;
+        right = {1.0f - 2.0f * (yy + zz), 2.0f * (xy + wz), 2.0f * (xz - wy)};
+        up = {2.0f * (xy - wz), 1.0f - 2.0f * (xx + zz), 2.0f * (yz + wx)};
+        forward = {2.0f * (xz + wy), 2.0f * (yz - wx), 1.0f - 2.0f * (xx + yy)};
+    }
     constexpr bool operator==(const Quaternion&) const = default;
 };
 
