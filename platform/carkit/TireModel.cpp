@@ -7,6 +7,19 @@ namespace carkit {
 
 namespace {
 float Finite(float v) { return std::isfinite(v) ? v : 0.0f; }
+
+// x - x is 0 for a finite x and NaN otherwise: one comparison for them all.
+template <typename... Floats>
+bool AllFinite(Floats... v) {
+    return ((v - v) + ...) == 0.0f;
+}
+
+TireInput Sanitized(TireInput in) {
+    for (float* v : {&in.radius, &in.inertia, &in.massShare, &in.normalForce, &in.forwardVelocity, &in.sidewaysVelocity,
+                     &in.angularVelocity, &in.motorTorque, &in.brakeTorque})
+        *v = Finite(*v);
+    return in;
+}
 } // namespace
 
 float TireModel::ForwardSlip(float surfaceSpeed, float forwardVelocity) {
@@ -40,32 +53,10 @@ TireModel::Prepared::Prepared(const TireModel& tire)
       _trail(std::max(Finite(tire.pneumaticTrail), 0.0f)),
       _trailPerSlip(1.0f / std::max(tire.sidewaysFriction.extremumSlip, 1e-3f)) {}
 
-float TireModel::Prepared::LoadFactor(float load, float nominalLoad) const {
-    if (!(nominalLoad > 0.0f) || !std::isfinite(load)) return 1.0f;
-    return std::clamp(1.0f - _loadSensitivity * (load / nominalLoad - 1.0f), 0.5f, 1.0f + _loadSensitivity);
-}
-
 float TireModel::Prepared::AligningTorque(float sidewaysForce, float sidewaysSlip) const {
     // The trail runs out at the sideways extremum: past it the tyre slides and stops aligning.
     const float trail = _trail * std::max(1.0f - std::fabs(Finite(sidewaysSlip)) * _trailPerSlip, 0.0f);
     return Finite(-trail * sidewaysForce);
-}
-
-void TireModel::Prepared::Forces(float forwardSlip, float sidewaysSlip, float load, float& forwardForce,
-                                 float& sidewaysForce) const {
-    // The slips in units of their extremum slips, joined: the curves are read at the combined slip.
-    const float fs = Finite(forwardSlip), ss = Finite(sidewaysSlip);
-    const float nx = fs * _forwardPerSlip;
-    const float ny = ss * _sidewaysPerSlip;
-    const float n = std::sqrt(nx * nx + ny * ny);
-    if (n < 1e-6f) {
-        forwardForce = load * _forwardSlope * fs;
-        sidewaysForce = -load * _sidewaysSlope * ss;
-        return;
-    }
-    const float perN = load / n;
-    forwardForce = _forward.AtRatio(n) * nx * perN;
-    sidewaysForce = -_sideways.AtRatio(n) * ny * perN;
 }
 
 void TireModel::Forces(float forwardSlip, float sidewaysSlip, float normalForce, float& forwardForce,
@@ -84,22 +75,27 @@ float TireModel::SpinFree(float angularVelocity, float motorTorque, float brakeT
 TireOutput TireModel::Prepared::Step(const TireInput& in, float dt) const {
     TireOutput out;
     if (!(dt > 0.0f) || !std::isfinite(dt)) return out;
-    const float r = std::max(Finite(in.radius), 1e-3f);
-    const float inertia = std::max(Finite(in.inertia), 1e-3f);
+    // The inputs are finite but for a fault: one test of them all, then each on its own only then.
+    const TireInput safe = AllFinite(in.radius, in.inertia, in.massShare, in.normalForce, in.forwardVelocity,
+                                     in.sidewaysVelocity, in.angularVelocity, in.motorTorque, in.brakeTorque)
+                               ? in
+                               : Sanitized(in);
+    const float r = std::max(safe.radius, 1e-3f);
+    const float inertia = std::max(safe.inertia, 1e-3f);
     const float spinPerTorque = dt / inertia;  // rad/s a newton-metre adds over the step
     // The body turns as well as slides under a tyre, and four tyres pull on it at once: solving
     // against half the carried mass keeps them from overshooting one another.
-    const float carried = std::max(Finite(in.massShare), 1.0f);
+    const float carried = std::max(safe.massShare, 1.0f);
     const float perMass = 2.0f / carried;
-    const float rawLoad = std::max(Finite(in.normalForce), 0.0f);
+    const float rawLoad = std::max(safe.normalForce, 0.0f);
     const float rated = in.nominalLoad > 0.0f ? in.nominalLoad : carried * kStandardGravity;
     // The grip the curves give per newton, scaled for this load: passed on as an effective load.
     const float load = SafeLoad(rawLoad * LoadFactor(rawLoad, rated));
-    const float v = Finite(in.forwardVelocity);
-    const float vy = Finite(in.sidewaysVelocity);
-    const float w0 = Finite(in.angularVelocity);
-    const float motor = Finite(in.motorTorque);
-    const float brake = std::max(Finite(in.brakeTorque), 0.0f);
+    const float v = safe.forwardVelocity;
+    const float vy = safe.sidewaysVelocity;
+    const float w0 = safe.angularVelocity;
+    const float motor = safe.motorTorque;
+    const float brake = std::max(safe.brakeTorque, 0.0f);
 
     // The road acts as a damper on the slip velocity with the secant stiffness of the present
     // state. Wheel and body are solved together and implicitly, so stiff tyres stay stable at a

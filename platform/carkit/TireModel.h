@@ -1,6 +1,9 @@
 #pragma once
 #include "platform/carkit/FrictionCurve.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace carkit {
 
 // What one tyre sees in one physics step. Velocities are of the wheel centre over the ground,
@@ -59,10 +62,29 @@ public:
         explicit Prepared(const TireModel& tire);
         // As TireModel::Step.
         TireOutput Step(const TireInput& in, float dt) const;
-        // As TireModel::Forces, for a finite load that is not negative.
-        void Forces(float forwardSlip, float sidewaysSlip, float load, float& forwardForce, float& sidewaysForce) const;
+        // As TireModel::Forces, for a finite load that is not negative. Inline, as LoadFactor: a
+        // step takes them for every tyre.
+        void Forces(float forwardSlip, float sidewaysSlip, float load, float& forwardForce, float& sidewaysForce) const {
+            // The slips in units of their extremum slips, joined: the curves are read at the combined slip.
+            const float fs = std::isfinite(forwardSlip) ? forwardSlip : 0.0f;
+            const float ss = std::isfinite(sidewaysSlip) ? sidewaysSlip : 0.0f;
+            const float nx = fs * _forwardPerSlip;
+            const float ny = ss * _sidewaysPerSlip;
+            const float n = std::sqrt(nx * nx + ny * ny);
+            if (n < 1e-6f) {
+                forwardForce = load * _forwardSlope * fs;
+                sidewaysForce = -load * _sidewaysSlope * ss;
+                return;
+            }
+            const float perN = load / n;
+            forwardForce = _forward.AtRatio(n) * nx * perN;
+            sidewaysForce = -_sideways.AtRatio(n) * ny * perN;
+        }
         // As TireModel::LoadFactor and TireModel::AligningTorque.
-        float LoadFactor(float load, float nominalLoad) const;
+        float LoadFactor(float load, float nominalLoad) const {
+            if (!(nominalLoad > 0.0f) || !std::isfinite(load)) return 1.0f;
+            return std::clamp(1.0f - _loadSensitivity * (load / nominalLoad - 1.0f), 0.5f, 1.0f + _loadSensitivity);
+        }
         float AligningTorque(float sidewaysForce, float sidewaysSlip) const;
 
     private:

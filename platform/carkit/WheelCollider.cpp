@@ -20,6 +20,13 @@ namespace {
 constexpr float kMinRadius = 0.05f; // m: below this the tyre maths has nothing to roll on
 constexpr float kStandardGravity = 9.81f;
 
+// The model's spin angle after turning `radians` more, in [0, 360) degrees: wrapped only when it
+// leaves the range, which a step seldom makes it do.
+float Turned(float degrees, float radians) {
+    const float turned = degrees + radians * engine::Mathf::Rad2Deg;
+    return turned >= 0.0f && turned < 360.0f ? turned : engine::Mathf::Repeat(turned, 360.0f);
+}
+
 float Gravity(const physics::PhysicsWorld& world) {
     const float g = world.gravity().magnitude();
     return std::isfinite(g) ? g : kStandardGravity;
@@ -91,7 +98,7 @@ void WheelCollider::Lift(float dt) {
     _centerDrop = std::max(std::isfinite(suspensionDistance) ? suspensionDistance : 0.0f, 0.0f);
     const float extra = std::isfinite(drivetrainInertia) ? std::max(drivetrainInertia, 0.0f) : 0.0f;
     _angularVelocity = TireModel::SpinFree(_angularVelocity, motorTorque, brakeTorque, inertia() + extra, dt);
-    _spinAngle = engine::Mathf::Repeat(_spinAngle + _angularVelocity * dt * engine::Mathf::Rad2Deg, 360.0f);
+    _spinAngle = Turned(_spinAngle, _angularVelocity * dt);
 }
 
 WheelCollider::BodyStep::BodyStep(physics::Rigidbody& rigidbody)
@@ -104,9 +111,9 @@ WheelCollider::BodyStep::BodyStep(physics::Rigidbody& rigidbody)
       torque(Vector3::zero()) {
     const engine::Transform& t = rigidbody.transform();
     frame = t.parent() ? nullptr : &t;
-    position = t.localPosition();
-    scale = t.localScale();
-    rotation = t.localRotation();
+    position = frame ? t.localPosition() : t.position();
+    scale = frame ? t.localScale() : t.lossyScale();
+    rotation = frame ? t.localRotation() : t.rotation();
     rotation.Axes(right, up, forward);
 }
 
@@ -116,29 +123,32 @@ void WheelCollider::BodyStep::Apply() {
     body.AddTorque(torque);
 }
 
-void WheelCollider::Pose(const BodyStep& body, Vector3& mount, Vector3& right, Vector3& up, Vector3& forward) const {
+Vector3 WheelCollider::MountPosition(const BodyStep& body) const {
     const engine::Transform& t = transform();
-    if (t.parent() == body.frame && body.frame) {
-        const Vector3 local = Vector3::Scale(body.scale, t.localPosition());
-        mount = body.position + body.right * local.x + body.up * local.y + body.forward * local.z;
-        const Quaternion turn = t.localRotation();
-        if (turn == Quaternion::identity()) {
-            right = body.right;
-            up = body.up;
-            forward = body.forward;
-        } else {
-            (body.rotation * turn).Axes(right, up, forward);
-        }
-        return;
-    }
-    mount = t.position();
-    t.rotation().Axes(right, up, forward);
+    if (t.parent() != body.frame || !body.frame) return t.position();
+    const Vector3 local = Vector3::Scale(body.scale, t.localPosition());
+    return body.position + body.right * local.x + body.up * local.y + body.forward * local.z;
 }
 
-Vector3 WheelCollider::MountPosition(const BodyStep& body) const {
-    Vector3 mount, right, up, forward;
-    Pose(body, mount, right, up, forward);
-    return mount;
+// Inline: each wheel's step takes it.
+inline WheelCollider::Pose WheelCollider::PoseIn(const BodyStep& body) const {
+    const engine::Transform& t = transform();
+    Pose pose;
+    if (t.parent() == body.frame && body.frame) {
+        pose.mount = MountPosition(body);
+        const Quaternion turn = t.localRotation();
+        if (turn == Quaternion::identity()) {
+            pose.right = body.right;
+            pose.up = body.up;
+            pose.forward = body.forward;
+        } else {
+            (body.rotation * turn).Axes(pose.right, pose.up, pose.forward);
+        }
+    } else {
+        pose.mount = t.position();
+        t.rotation().Axes(pose.right, pose.up, pose.forward);
+    }
+    return pose;
 }
 
 void WheelCollider::Step(float dt) {
@@ -181,8 +191,8 @@ void WheelCollider::Step(float dt, BodyStep& step) {
     }
     const float r = effectiveRadius();
     const float travel = std::isfinite(suspensionDistance) ? std::max(suspensionDistance, 0.0f) : 0.0f;
-    Vector3 mount, right, up, forward;
-    Pose(step, mount, right, up, forward);
+    const Pose pose = PoseIn(step);
+    const Vector3 mount = pose.mount, right = pose.right, up = pose.up, forward = pose.forward;
     if (!up.IsFinite() || !mount.IsFinite()) {
         Lift(dt);
         return;
@@ -258,7 +268,7 @@ void WheelCollider::Step(float dt, BodyStep& step) {
     in.massShare = carried;
     const TireOutput out = _preparedTire.Step(in, dt);
     _angularVelocity = out.angularVelocity;
-    _spinAngle = engine::Mathf::Repeat(_spinAngle + _angularVelocity * dt * engine::Mathf::Rad2Deg, 360.0f);
+    _spinAngle = Turned(_spinAngle, _angularVelocity * dt);
 
     const Vector3 force = normal * load + forwardDir * out.forwardForce + sidewaysDir * out.sidewaysForce;
     const float appDistance = std::isfinite(forceAppPointDistance) ? forceAppPointDistance : 0.0f;

@@ -140,8 +140,10 @@ private:
     void FindBody();
     void Lift(float dt);
     // The mount and the object's axes in world space.
-    void Pose(const BodyStep& body, engine::Vector3& mount, engine::Vector3& right, engine::Vector3& up,
-              engine::Vector3& forward) const;
+    struct Pose {
+        engine::Vector3 mount, right, up, forward;
+    };
+    Pose PoseIn(const BodyStep& body) const;
     SurfaceFriction Surface(const physics::Collider* ground);
 
     engine::Ref<physics::Rigidbody> _body;

@@ -219,6 +219,62 @@ TEST_F(CarControllerTest, WheelsWithoutACarStepThemselvesAndShareTheBody) {
 
 struct Part : engine::Script {};
 
+// A car's wheels take their mounts from the body's pose when they hang right under its object;
+// a wheel further down, one with a turn of its own, or a car under a parent object takes the
+// transforms' way instead, and every one of them must rest and drive as the plain car does.
+TEST_F(CarControllerTest, WheelsDeeperDownTurnedOrUnderAParentedCarDriveAsThePlainCar) {
+    struct Case {
+        const char* name;
+        void (*arrange)(CarController& car);
+    };
+    const Case cases[] = {
+        {"plain", [](CarController&) {}},
+        {"wheels under a child",
+         [](CarController& car) {
+             auto& axles = engine::GameObject::Create("Axles", &car.transform());
+             axles.transform().SetLocalPosition({0.0f, 0.1f, 0.05f});
+             for (WheelCollider* wheel : car.AllWheels()) wheel->transform().SetParent(&axles.transform());
+         }},
+        {"wheels turned a full turn",
+         [](CarController& car) {
+             // The same rotation, but not the identity.
+             for (WheelCollider* wheel : car.AllWheels()) wheel->transform().SetLocalRotation({0.0f, 0.0f, 0.0f, -1.0f});
+         }},
+        {"car under a turned parent",
+         [](CarController& car) {
+             auto& holder = engine::GameObject::Create("Holder");
+             holder.transform().SetPosition(car.transform().position() + Vector3{0.0f, 0.0f, 1.0f});
+             holder.transform().SetRotation(engine::Quaternion::Euler(0.0f, 90.0f, 0.0f));
+             car.transform().SetParent(&holder.transform());
+         }},
+    };
+    std::vector<CarController*> cars;
+    float z = -150.0f;
+    for (const Case& c : cases) {
+        CarController& car = MakeCar({}, {0.0f, 0.0f, z});
+        c.arrange(car);
+        cars.push_back(&car);
+        z += 40.0f;
+    }
+    Seconds(2.0f);
+    for (std::size_t i = 0; i < cars.size(); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        for (WheelCollider* wheel : cars[i]->AllWheels()) {
+            EXPECT_TRUE(wheel->isGrounded()) << wheel->gameObject().name();
+            EXPECT_NEAR(wheel->compression(), wheel->suspensionDistance * wheel->targetPosition, 0.01f);
+        }
+    }
+    driver->inputs.throttleInput = 1.0f;
+    Seconds(3.0f);
+    const float plain = cars[0]->speed();
+    EXPECT_GT(plain, 30.0f);
+    for (std::size_t i = 0; i < cars.size(); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        EXPECT_NEAR(cars[i]->speed(), plain, 0.02f * plain);
+        EXPECT_LT(std::fabs(cars[i]->slipAngle()), 1.0f); // straight along its own heading
+    }
+}
+
 TEST_F(CarControllerTest, FindPartLooksOnlyAtDirectChildrenInChildOrder) {
     CarController& car = MakeCar();
     auto& holder = engine::GameObject::Create("Holder", &car.transform());
