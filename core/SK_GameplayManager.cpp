@@ -37,10 +37,6 @@ float SortKey(const engine::Ref<SK_PlayerManager>& player) {
     return std::isnan(points) ? -std::numeric_limits<float>::infinity() : points;
 }
 
-bool SortByCoins(const engine::Ref<SK_PlayerManager>& a, const engine::Ref<SK_PlayerManager>& b) {
-    return SortKey(a) > SortKey(b);
-}
-
 } // namespace
 
 SK_GameplayManager* SK_GameplayManager::Instance() {
@@ -123,8 +119,20 @@ void SK_GameplayManager::OnFrame() {
     if (!raceStarted) return;
     currentTimer += engine::Time::deltaTime();
     std::erase_if(allNetworkPlayersInOrder, [](const engine::Ref<SK_PlayerManager>& p) { return !p; });
-    if (allNetworkPlayers.size() >= 2)
-        std::sort(allNetworkPlayersInOrder.begin(), allNetworkPlayersInOrder.end(), SortByCoins);
+    if (allNetworkPlayers.size() >= 2) SortPlayers();
+}
+
+void SK_GameplayManager::SortPlayers() {
+    // Each key is read once rather than at every comparison; the sort sees the same comparisons as
+    // it would over the players themselves, so it leaves them, ties too, in the same order.
+    std::vector<engine::Ref<SK_PlayerManager>>& players = allNetworkPlayersInOrder;
+    _sortEntries.clear();
+    for (std::size_t i = 0; i < players.size(); ++i) _sortEntries.push_back({SortKey(players[i]), i});
+    std::sort(_sortEntries.begin(), _sortEntries.end(), [](const SortEntry& a, const SortEntry& b) { return a.key > b.key; });
+    _sorted.clear();
+    for (const SortEntry& entry : _sortEntries) _sorted.push_back(std::move(players[entry.index]));
+    players.swap(_sorted);
+    _sorted.clear();
 }
 
 // ---------------------------------------------------------------- spawning and the race

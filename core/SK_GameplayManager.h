@@ -93,6 +93,12 @@ protected:
     void OnDisconnected(net::DisconnectCause cause) override;
 
 private:
+    // A player's place in the frame's sort: its banked plus pending points and where it stood.
+    struct SortEntry {
+        float key;
+        std::size_t index;
+    };
+    void SortPlayers();
     engine::Routine SceneStart();
     engine::Routine ConnectionCheck();
     void StartRace();
@@ -111,4 +117,6 @@ private:
     engine::RoutineHandle _startRoutine;
     engine::RoutineHandle _sumUpload;
     bool _sumUploadWanted = false;
+    std::vector<SortEntry> _sortEntries;                  // kept between frames for their room
+    std::vector<engine::Ref<SK_PlayerManager>> _sorted;
 };

@@ -66,11 +66,20 @@ public:
     }
 
 private:
+    // The object's first controller, kept while it is not being destroyed: one added later comes
+    // after it, so it stays the first. Every physics step asks several times.
     const carkit::CarController* Controller() const {
         const engine::GameObject* car = _car.Get();
-        return car ? car->GetComponent<carkit::CarController>() : nullptr;
+        if (!car) return nullptr;
+        const carkit::CarController* kept = _controller.Get();
+        if (!kept || kept->IsDestroying()) {
+            kept = car->GetComponent<carkit::CarController>();
+            _controller = kept;
+        }
+        return kept;
     }
     engine::Ref<engine::GameObject> _car;
+    mutable engine::Ref<const carkit::CarController> _controller;
 };
 
 bool PointsInRange(float points) {

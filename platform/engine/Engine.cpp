@@ -162,7 +162,9 @@ void Engine::CompactRunning() {
 
 // Walks by index: a hook may start, stop or destroy scripts, and one that starts running during the
 // walk is called in it. A script whose hook turned out idle leaves the list instead of being called.
-void Engine::DispatchRunning(int hook, void (Script::*fn)()) {
+// The hook comes as a call rather than a member pointer, so each walk makes a plain virtual call.
+template <typename Call>
+void Engine::DispatchRunning(int hook, Call call) {
     auto& list = _impl->hookLists[static_cast<std::size_t>(hook)];
     for (std::size_t i = 0; i < list.size(); ++i) {
         Script* s = list[i];
@@ -171,7 +173,7 @@ void Engine::DispatchRunning(int hook, void (Script::*fn)()) {
             LeaveHookList(*s, hook);
             continue;
         }
-        (s->*fn)();
+        call(*s);
     }
 }
 
@@ -214,7 +216,7 @@ void Engine::RunFrame(float unscaledDeltaSeconds) {
         Time::_inFixedStep = true;
         float frameDelta = Time::_deltaTime;
         Time::_deltaTime = Time::_fixedDeltaTime;
-        DispatchRunning(Script::kPhysicsStepHook, &Script::OnPhysicsStep);
+        DispatchRunning(Script::kPhysicsStepHook, [](Script& s) { s.OnPhysicsStep(); });
         forEachSystem([](System& s) { s.OnPhysicsStep(Time::_fixedDeltaTime); });
         ResumeRoutines(static_cast<int>(RoutineWait::Kind::PhysicsStep));
         Time::_deltaTime = frameDelta;
@@ -223,12 +225,12 @@ void Engine::RunFrame(float unscaledDeltaSeconds) {
     }
 
     RunPendingStarts();
-    DispatchRunning(Script::kFrameHook, &Script::OnFrame);
+    DispatchRunning(Script::kFrameHook, [](Script& s) { s.OnFrame(); });
     ResumeRoutines(static_cast<int>(RoutineWait::Kind::NextFrame));
     RunInvokes();
     forEachSystem([](System& s) { s.OnFrame(); });
-    DispatchRunning(Script::kAfterFrameHook, &Script::OnAfterFrame);
-    DispatchRunning(Script::kGuiHook, &Script::OnGui);
+    DispatchRunning(Script::kAfterFrameHook, [](Script& s) { s.OnAfterFrame(); });
+    DispatchRunning(Script::kGuiHook, [](Script& s) { s.OnGui(); });
     ResumeRoutines(static_cast<int>(RoutineWait::Kind::EndOfFrame));
     RunDestroys();
     RunSceneLoads();

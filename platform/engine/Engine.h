@@ -108,6 +108,8 @@ public:
     Scene& GetActiveScene();
     void SetActiveScene(Scene& scene);
     std::vector<Scene*> LoadedScenes() const;  // in load order, without the kept-objects scene
+    // One of the loaded scenes or the kept-objects scene: where the Find walks look.
+    bool IsListed(const Scene& scene) const;
     Scene& KeptScene() { return *_keptScene; }
 
     Event<Scene&, LoadSceneMode> sceneLoaded;
@@ -148,7 +150,8 @@ private:
     void RunSceneLoads();
     void CompactRunning();
     void LeaveHookList(Script& script, int hook);
-    void DispatchRunning(int hook, void (Script::*fn)());
+    template <typename Call>
+    void DispatchRunning(int hook, Call call);
     std::unique_ptr<Impl> _impl;
     std::unique_ptr<Scene> _keptScene;
     bool _quitRequested = false;

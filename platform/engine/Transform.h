@@ -48,8 +48,9 @@ public:
     std::uint32_t revision() const { return _revision; }
     void SetLocalEulerAngles(Vector3 deg) { SetLocalRotation(Quaternion::Euler(deg)); }
 
-    Vector3 position() const;
-    Quaternion rotation() const;
+    // In the header: a root's pose is its local one, asked for many times a step.
+    Vector3 position() const { return _parent ? _parent->TransformPoint(_localPosition) : _localPosition; }
+    Quaternion rotation() const { return _parent ? _parent->rotation() * _localRotation : _localRotation; }
     Vector3 lossyScale() const;
     Vector3 eulerAngles() const { return rotation().eulerAngles(); }
     void SetPosition(Vector3 p);

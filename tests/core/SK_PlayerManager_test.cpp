@@ -563,6 +563,23 @@ TEST_F(RealCarTest, CreationSetsTheWheelsForcePointAndAddsTheDriftAssister) {
     EXPECT_EQ(box->size(), (Vector3{1.5f, 0.5f, 1.5f}));
 }
 
+// The readings keep the car's controller between calls; one that starts being destroyed is let go
+// at once, as a fresh look at the car would not find it.
+TEST_F(RealCarTest, TheReadingsLetGoOfAControllerBeingDestroyed) {
+    SK_PlayerManager& scorer = MakeScoredCar();
+    carkit::CarController& car = *scorer.CarController();
+    car.canControl = true;
+    const auto readings = SK_PlayerManager::ControllerReadingsOf(scorer.gameObject());
+    SK_PlayerManager::RearAxleSlips slips;
+    EXPECT_TRUE(readings->CanControl());
+    EXPECT_TRUE(readings->RearAxle(slips));
+    engine::Engine::Destroy(&car);
+    EXPECT_FALSE(readings->CanControl());
+    EXPECT_FALSE(readings->RearAxle(slips));
+    EXPECT_EQ(readings->Direction(), 1);
+    EXPECT_EQ(readings->SteerInput(), 0.0f);
+}
+
 TEST_F(RealCarTest, ACarAtRestGetsNoAssistPushAndStaysPut) {
     SK_PlayerManager& scorer = MakeScoredCar();
     Seconds(1.0f);

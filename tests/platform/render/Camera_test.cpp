@@ -39,6 +39,39 @@ TEST_F(CameraTest, MainIsTheFirstEnabledTaggedCameraOnAnActiveObject) {
     EXPECT_EQ(Camera::main(), nullptr);
 }
 
+// The cameras are kept in a list as they are made; the answer still follows every change at once
+// and, with several that qualify, the scenes' order rather than the order they were made in.
+TEST_F(CameraTest, MainFollowsEveryChangeAndTheScenesOrder) {
+    auto& rig = engine->CreateObject("Rig");             // first in the scene, its camera made last
+    Camera& chase = MakeCamera("Chase", true);
+    auto& lensObject = engine->CreateObject("Lens", &rig.transform());
+    lensObject.SetTag(Camera::kMainCameraTag);
+    Camera& lens = lensObject.AddComponent<Camera>();
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+        Camera* expected;
+    } cases[] = {
+        {"both qualify: the scenes' order", [] {}, &lens},
+        {"the first switched off", [&] { lens.SetEnabled(false); }, &chase},
+        {"back on", [&] { lens.SetEnabled(true); }, &lens},
+        {"its parent inactive", [&] { rig.SetActive(false); }, &chase},
+        {"its parent active again", [&] { rig.SetActive(true); }, &lens},
+        {"re-tagged", [&] { lensObject.SetTag("Untagged"); }, &chase},
+        {"the other re-tagged too", [&] { chase.gameObject().SetTag("Untagged"); }, nullptr},
+        {"tagged again", [&] { lensObject.SetTag(Camera::kMainCameraTag); }, &lens},
+        {"its parent being destroyed", [&] { engine::Engine::Destroy(&rig); }, nullptr},
+        {"gone at the frame's end", [&] { Frames(1); }, nullptr},
+        {"the other tagged again", [&] { chase.gameObject().SetTag(Camera::kMainCameraTag); }, &chase},
+        {"its camera destroyed", [&] { engine::Engine::DestroyImmediate(&chase); }, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.change();
+        EXPECT_EQ(Camera::main(), c.expected);
+    }
+}
+
 TEST_F(CameraTest, ACachedMainCameraIsKeptWhileItQualifiesAndLookedUpAgainOnceNot) {
     engine::Ref<Camera> cache;
     EXPECT_EQ(Camera::main(cache), nullptr);
