@@ -108,8 +108,6 @@ public:
     Scene& GetActiveScene();
     void SetActiveScene(Scene& scene);
     std::vector<Scene*> LoadedScenes() const;  // in load order, without the kept-objects scene
-    // One of the loaded scenes or the kept-objects scene: where the Find walks look.
-    bool IsListed(const Scene& scene) const;
     Scene& KeptScene() { return *_keptScene; }
 
     Event<Scene&, LoadSceneMode> sceneLoaded;

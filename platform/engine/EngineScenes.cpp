@@ -160,13 +160,6 @@ void Engine::SetActiveScene(Scene& scene) {
     if (previous) activeSceneChanged.Raise(*previous, scene);
 }
 
-bool Engine::IsListed(const Scene& scene) const {
-    if (&scene == _keptScene.get()) return true;
-    for (const auto& s : _impl->scenes)
-        if (s.get() == &scene) return true;
-    return false;
-}
-
 std::vector<Scene*> Engine::LoadedScenes() const {
     std::vector<Scene*> out;
     for (const auto& s : _impl->scenes) out.push_back(s.get());

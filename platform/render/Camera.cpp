@@ -4,38 +4,16 @@
 #include "platform/engine/Mathf.h"
 #include "platform/engine/Quaternion.h"
 
-#include <algorithm>
 #include <cmath>
 
 namespace render {
 
-Camera::Camera() { _cameras.push_back(this); }
-
-Camera::~Camera() { std::erase(_cameras, this); }
-
-bool Camera::Qualifies() const {
-    if (!enabled() || IsDestroying() || !gameObject().CompareTag(kMainCameraTag)) return false;
-    const engine::Transform* t = &transform();
-    for (; t->parent(); t = t->parent())
-        if (!t->gameObject().activeSelf() || t->gameObject().IsDestroying()) return false;
-    const engine::GameObject& root = t->gameObject();
-    return root.activeSelf() && !root.IsDestroying() && engine::Engine::Get().IsListed(root.scene());
-}
-
 Camera* Camera::main() {
     if (!engine::Engine::Exists()) return nullptr;
-    Camera* found = nullptr;
-    for (Camera* camera : _cameras) {
-        if (!camera->Qualifies()) continue;
-        // Two or more: the first in the scenes' order is the main one, so walk them.
-        if (found) {
-            for (Camera* inOrder : engine::Engine::FindAll<Camera>())
-                if (inOrder->enabled() && inOrder->gameObject().CompareTag(kMainCameraTag)) return inOrder;
-            return nullptr;
-        }
-        found = camera;
+    for (Camera* camera : engine::Engine::FindAll<Camera>()) {
+        if (camera->enabled() && camera->gameObject().CompareTag(kMainCameraTag)) return camera;
     }
-    return found;
+    return nullptr;
 }
 
 Camera* Camera::main(engine::Ref<Camera>& cache) {

@@ -3,8 +3,6 @@
 #include "platform/engine/Ref.h"
 #include "platform/engine/Vector3.h"
 
-#include <vector>
-
 namespace render {
 
 // A view into the scene. The main camera is the first enabled camera on an active object tagged
@@ -16,9 +14,6 @@ public:
     float fieldOfView = 60.0f;     // degrees, vertical
     float nearClipPlane = 0.3f;    // m
     float farClipPlane = 1000.0f;  // m
-
-    Camera();
-    ~Camera() override;
 
     // Null when the loaded scenes have none; looked up on every call, so a camera made or switched
     // later is found.
@@ -32,14 +27,6 @@ public:
     // where x and y are mirrored as a pinhole projection gives them; a point at depth 0 gives the
     // middle of the screen).
     engine::Vector3 WorldToScreenPoint(engine::Vector3 world, float screenWidthPixels, float screenHeightPixels) const;
-
-private:
-    // Whether the scene walk would take this camera: enabled, tagged, on an object that is active and
-    // not being destroyed, in a listed scene.
-    bool Qualifies() const;
-
-    // Every camera alive: the main camera is looked for among these instead of in the whole scene.
-    static inline std::vector<Camera*> _cameras;
 };
 
 } // namespace render
