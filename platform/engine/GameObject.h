@@ -4,6 +4,7 @@
 #include "platform/engine/Ref.h"
 #include "platform/engine/Transform.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -30,7 +31,12 @@ public:
     void SetTag(std::string tag) { _tag = std::move(tag); }
     bool CompareTag(std::string_view tag) const { return _tag == tag; }
     int layer() const { return _layer; }
-    void SetLayer(int layer) { _layer = layer; }
+    void SetLayer(int layer) {
+        if (layer != _layer) ++s_layerChanges;
+        _layer = layer;
+    }
+    // Grows with every change of any object's layer: who keeps layers can tell when to read them again.
+    static std::uint32_t layerChanges() { return s_layerChanges; }
 
     bool activeSelf() const { return _activeSelf; }
     bool activeInHierarchy() const;
@@ -141,6 +147,7 @@ private:
     std::string _name;
     std::string _tag = "Untagged";
     int _layer = 0;
+    inline static std::uint32_t s_layerChanges = 0;
     bool _activeSelf = true;
     Scene* _scene;
     Transform* _transform;

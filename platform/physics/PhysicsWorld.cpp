@@ -121,6 +121,36 @@ void StepWorld::createPredictiveContacts(btScalar timeStep) {
     for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) m_nonStaticRigidBodies[i]->setHitFraction(btScalar(1));
 }
 
+void StepWorld::saveKinematicState(btScalar timeStep) {
+    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+        btRigidBody* body = m_nonStaticRigidBodies[i];
+        if (body->getActivationState() != ISLAND_SLEEPING && body->isKinematicObject()) body->saveKinematicState(timeStep);
+    }
+}
+
+void StepWorld::updateAabbs() {
+    if (getForceUpdateAllAabbs()) {
+        btDiscreteDynamicsWorld::updateAabbs();
+        return;
+    }
+    // In the order of the world's list of objects, as Bullet's walk goes: the broadphase's tree
+    // takes its shape from the order of the updates.
+    _awake.resize(0);
+    bool ordered = true;
+    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+        btRigidBody* body = m_nonStaticRigidBodies[i];
+        if (!body->isActive()) continue;
+        if (_awake.size() > 0 && _awake[_awake.size() - 1]->getWorldArrayIndex() > body->getWorldArrayIndex()) ordered = false;
+        _awake.push_back(body);
+    }
+    if (!ordered) {
+        std::sort(&_awake[0], &_awake[0] + _awake.size(), [](const btCollisionObject* a, const btCollisionObject* b) {
+            return a->getWorldArrayIndex() < b->getWorldArrayIndex();
+        });
+    }
+    for (int i = 0; i < _awake.size(); ++i) updateSingleAabb(_awake[i]);
+}
+
 static bool AnySolidMayTouch(const BodyRecord& body, const ColliderRecord& other) {
     for (const ColliderRecord* s : body.solids)
         if (CollidersMayTouch(*s, other)) return true;
@@ -263,6 +293,7 @@ void PhysicsWorld::Register(Collider& collider) {
     collider._record = record.get();
     _impl->colliders.push_back(std::move(record));
     _impl->structureDirty = true;
+    _impl->watchValid = false;
 }
 
 void PhysicsWorld::Unregister(Collider& collider) {
@@ -270,6 +301,7 @@ void PhysicsWorld::Unregister(Collider& collider) {
     if (!record) return;
     collider._record = nullptr;
     Impl& impl = *_impl;
+    impl.watchValid = false;  // it holds the record
     impl.DropPairsOf(record->id);
     impl.Detach(*record);
     if (record->own) impl.RemoveObject(*record->own);

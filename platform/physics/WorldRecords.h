@@ -175,6 +175,13 @@ public:
 
 protected:
     void createPredictiveContacts(btScalar timeStep) override;
+    // Bullet's own walk every object the world holds, statics too; only moving bodies can be
+    // kinematic or awake (a static is put to sleep when added and nothing here wakes it).
+    void saveKinematicState(btScalar timeStep) override;
+    void updateAabbs() override;
+
+private:
+    btAlignedObjectArray<btCollisionObject*> _awake;  // updateAabbs' list, kept for its storage
 };
 
 struct PhysicsWorld::Impl {
@@ -218,6 +225,25 @@ struct PhysicsWorld::Impl {
     void UpdatePlacedAabb(btRigidBody& rb);
     void ForgetPendingAabb(BodyRecord& b);
     void SyncStaticGrid();
+    // Every collider in the order of `colliders`; one with an object of its own that rides on no
+    // body (the scenery) keeps the transforms from its own up to the root and their revisions as
+    // last placed: a step compares these numbers instead of reading its records. Built afresh
+    // after any change of structure.
+    struct Watched {
+        ColliderRecord* collider;
+        std::uint32_t first, end;  // its span of watchedChain and watchedRevisions; empty: not still
+    };
+    std::vector<Watched> watched;
+    std::vector<const engine::Transform*> watchedChain;
+    std::vector<std::uint32_t> watchedRevisions;
+    bool watchValid = false;
+    std::uint32_t seenLayerChanges = 0;  // engine::GameObject::layerChanges() as of the last read of layers
+    void WatchColliders();
+    bool ChainMoved(const Watched& w) const;
+    void Rewatch(Watched& w);
+    bool ParentsKept() const;
+    // An own object's pose (and with `layers`, its layer) brought up to date.
+    void SyncOwnPose(ColliderRecord& c, bool layers);
     void NoteStaticChange(const ObjectRecord& o) {
         if (o.object && StaticGrid::Holds(*o.object)) ++staticRevision;
     }

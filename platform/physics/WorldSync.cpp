@@ -37,6 +37,7 @@ void PhysicsWorld::Impl::AddObject(ObjectRecord& o) {
     if (o.inWorld || !o.object) return;
     world.addRigidBody(o.object.get());
     o.inWorld = true;
+    if (o.kind != ObjectRecord::Kind::Body) watchValid = false;
     NoteStaticChange(o);
 }
 
@@ -44,6 +45,7 @@ void PhysicsWorld::Impl::RemoveObject(ObjectRecord& o) {
     if (!o.inWorld) return;
     world.removeRigidBody(o.object.get());
     o.inWorld = false;
+    if (o.kind != ObjectRecord::Kind::Body) watchValid = false;
     NoteStaticChange(o);
     // Back in the world, the box is worked out afresh.
     if (o.kind == ObjectRecord::Kind::Body && o.owner && o.owner->aabbPending) ForgetPendingAabb(*o.owner);
@@ -102,6 +104,8 @@ void PhysicsWorld::Impl::SyncStructure(bool checkParents) {
         RefilterAll();
     }
     if (!structureDirty && !checkParents) return;
+    if (!structureDirty && watchValid && ParentsKept()) return;
+    watchValid = false;
     if (topologyDirty) {
         for (auto& c : colliders) c->ownerDirty = true;
         topologyDirty = false;
@@ -247,29 +251,108 @@ void PhysicsWorld::Impl::PlaceOwnObjectAt(ColliderRecord& c, Vector3 p, Quaterni
 }
 // ---------------------------------------------------------------- per step
 
-void PhysicsWorld::Impl::SyncPoses() {
+bool PhysicsWorld::Impl::ParentsKept() const {
+    for (const Watched& w : watched) {
+        const ColliderRecord& c = *w.collider;
+        if (w.first == w.end) {
+            if (c.transform->parent() != c.parent) return false;
+            continue;
+        }
+        // A transform's revision grows when it gets a new parent.
+        const Transform* t = watchedChain[w.first];
+        if (t->revision() != watchedRevisions[w.first] && t->parent() != c.parent) return false;
+    }
+    return true;
+}
+
+bool PhysicsWorld::Impl::ChainMoved(const Watched& w) const {
+    // In order from the collider's own transform up: while one has not changed, its parent is
+    // still the next one (and alive), so the next may be read.
+    for (std::uint32_t k = w.first; k < w.end; ++k)
+        if (watchedChain[k]->revision() != watchedRevisions[k]) return true;
+    return false;
+}
+
+namespace {
+bool Still(const ColliderRecord& c) { return c.own && c.own->inWorld && !c.owner && c.placed; }
+} // namespace
+
+void PhysicsWorld::Impl::WatchColliders() {
+    watched.clear();
+    watchedChain.clear();
+    watchedRevisions.clear();
     for (auto& up : colliders) {
         ColliderRecord& c = *up;
-        if (!c.own || !c.own->inWorld) continue;
-        // Nothing up the chain has changed since the last placing: the pose has not either.
-        std::uint64_t chain = 0;
-        for (const Transform* t = c.transform; t; t = t->parent()) chain += t->revision();
-        if (!c.placed || chain != c.chainRevision) {
-            Vector3 p, scale;
-            Quaternion q;
-            WorldPose(*c.transform, p, q, scale);
-            if (scale != c.lastScale) {
-                MakeOwnObject(c);
-            } else {
-                PlaceOwnObjectAt(c, p, q, scale, false);
+        Watched w{&c, static_cast<std::uint32_t>(watchedChain.size()), 0};
+        if (Still(c)) {
+            for (const Transform* t = c.transform; t; t = t->parent()) {
+                watchedChain.push_back(t);
+                watchedRevisions.push_back(t->revision());
             }
-            c.chainRevision = chain;
-            if (!c.own || !c.own->inWorld) continue;
         }
-        int layer = c.collider->layer();
-        if (layer != c.layer) {
-            c.layer = layer;
-            Refilter(*c.own);
+        w.end = static_cast<std::uint32_t>(watchedChain.size());
+        watched.push_back(w);
+    }
+    watchValid = true;
+}
+
+void PhysicsWorld::Impl::Rewatch(Watched& w) {
+    ColliderRecord& c = *w.collider;
+    std::uint32_t k = w.first;
+    if (Still(c)) {
+        for (const Transform* t = c.transform; t && k < w.end; t = t->parent(), ++k) {
+            watchedChain[k] = t;
+            watchedRevisions[k] = t->revision();
+        }
+        // A chain as long as before: the entry stands as it is.
+        if (k == w.end && !watchedChain[k - 1]->parent()) return;
+    }
+    watchValid = false;
+}
+
+void PhysicsWorld::Impl::SyncOwnPose(ColliderRecord& c, bool layers) {
+    if (!c.own || !c.own->inWorld) return;
+    // Nothing up the chain has changed since the last placing: the pose has not either.
+    std::uint64_t chain = 0;
+    for (const Transform* t = c.transform; t; t = t->parent()) chain += t->revision();
+    if (!c.placed || chain != c.chainRevision) {
+        Vector3 p, scale;
+        Quaternion q;
+        WorldPose(*c.transform, p, q, scale);
+        if (scale != c.lastScale) {
+            MakeOwnObject(c);
+        } else {
+            PlaceOwnObjectAt(c, p, q, scale, false);
+        }
+        c.chainRevision = chain;
+        if (!c.own || !c.own->inWorld) return;
+    }
+    if (!layers) return;
+    int layer = c.collider->layer();
+    if (layer != c.layer) {
+        c.layer = layer;
+        Refilter(*c.own);
+    }
+}
+
+void PhysicsWorld::Impl::SyncPoses() {
+    // Layers are read again only after some object's layer has changed.
+    const std::uint32_t layerChanges = engine::GameObject::layerChanges();
+    const bool layers = !watchValid || layerChanges != seenLayerChanges;
+    seenLayerChanges = layerChanges;
+    if (!watchValid) {
+        for (auto& up : colliders) SyncOwnPose(*up, true);
+        WatchColliders();
+    } else {
+        for (Watched& w : watched) {
+            if (w.first == w.end) {
+                SyncOwnPose(*w.collider, layers);
+            } else if (ChainMoved(w)) {
+                SyncOwnPose(*w.collider, layers);
+                Rewatch(w);
+            } else if (layers) {
+                SyncOwnPose(*w.collider, true);
+            }
         }
     }
     for (auto& up : bodies) {
@@ -290,6 +373,7 @@ void PhysicsWorld::Impl::SyncPoses() {
                 else
                     c->relRevision = RelativeRevision(t, *c->transform);
             }
+            if (!layers) continue;
             int layer = c->collider->layer();
             if (layer != c->layer) {
                 c->layer = layer;
