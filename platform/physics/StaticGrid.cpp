@@ -64,6 +64,12 @@ bool StaticGrid::FarCellRange(btScalar ux0, btScalar ux1, btScalar uz0, btScalar
     return true;
 }
 
+void StaticGrid::RefreshLayers() {
+    for (Entry& e : _entries)
+        if (e.collider) e.layer = e.collider->collider->layer();
+    _layerChanges = engine::GameObject::layerChanges();
+}
+
 void StaticGrid::Build(const std::vector<const btCollisionObject*>& objects) {
     _entries.clear();
     _big.clear();
@@ -85,11 +91,13 @@ void StaticGrid::Build(const std::vector<const btCollisionObject*>& objects) {
         for (int row = 0; row < 3; ++row)
             for (int column = 0; column < 3; ++column)
                 aligned = aligned && basis[row][column] == (row == column ? btScalar(1) : btScalar(0));
-        _entries.push_back({o, collider, proxy->m_aabbMin, proxy->m_aabbMax, o->getWorldTransform().inverse(), size,
-                            shape->getShapeType(), collider && collider->isTrigger, aligned});
+        _entries.push_back({proxy->m_aabbMin, proxy->m_aabbMax, o, collider, collider ? collider->collider->layer() : 0,
+                            shape->getShapeType(), collider && collider->isTrigger, aligned, o->getWorldTransform().inverse(),
+                            size});
         lo.setMin(proxy->m_aabbMin);
         hi.setMax(proxy->m_aabbMax);
     }
+    _layerChanges = engine::GameObject::layerChanges();
     _stamp.assign(_entries.size(), 0);
     _query = 0;
     _nx = _nz = 0;

@@ -190,7 +190,9 @@ struct RayQuery final : btBroadphaseRayCallback {
     // same test as Visit's for it.
     void VisitStatic(const StaticGrid::Entry& e) {
         if (!all && best == 0) return;
-        if (!e.collider || !filter.Accepts(*e.collider)) return;
+        // Filter::Accepts on what the entry keeps: triggers were left out by the grid's query when
+        // the filter hits none, and a static belongs to no body the filter could ignore.
+        if (!e.collider || !filter.mask.Contains(e.layer)) return;
         if (e.aligned) {
             // What TestPrimitive works out for a box whose rotation is exactly none, without the
             // products with ones and zeros (they change no bit of the result).
@@ -406,8 +408,7 @@ bool ValidRay(Vector3 origin, Vector3 direction, float maxDistance) {
 
 } // namespace
 
-void PhysicsWorld::Impl::SyncStaticGrid() {
-    if (staticGridRevision == staticRevision) return;
+void PhysicsWorld::Impl::SyncStaticGridNow() {
     std::vector<const btCollisionObject*> statics;
     for (const auto& c : colliders)
         if (c->own && c->own->inWorld && c->own->object && StaticGrid::Holds(*c->own->object))
@@ -427,7 +428,7 @@ Filter MakeFilter(LayerMask mask, QueryTriggerInteraction triggers, bool hitTrig
 bool PhysicsWorld::RaycastNearest(Vector3 origin, Vector3 direction, float maxDistance, LayerMask mask,
                                   QueryTriggerInteraction triggers, const Rigidbody* ignoreBody, RayContact& hit) {
     if (!ValidRay(origin, direction, maxDistance)) return false;
-    _impl->SyncStructure(false);
+    _impl->SyncStructureForQuery();
     _impl->UpdatePendingAabbs();
     float length = std::min(maxDistance, kLongestQuery);
     btVector3 from = ToBt(origin), to = ToBt(origin + direction.normalized() * length);
@@ -451,7 +452,7 @@ std::vector<RaycastHit> PhysicsWorld::RaycastAll(Vector3 origin, Vector3 directi
                                                  QueryTriggerInteraction triggers, const Rigidbody* ignoreBody) {
     std::vector<RaycastHit> out;
     if (!ValidRay(origin, direction, maxDistance)) return out;
-    _impl->SyncStructure(false);
+    _impl->SyncStructureForQuery();
     _impl->UpdatePendingAabbs();
     float length = std::min(maxDistance, kLongestQuery);
     btVector3 from = ToBt(origin), to = ToBt(origin + direction.normalized() * length);
@@ -468,7 +469,7 @@ std::optional<RaycastHit> PhysicsWorld::SphereCast(Vector3 origin, float radius,
                                                    LayerMask mask, QueryTriggerInteraction triggers,
                                                    const Rigidbody* ignoreBody) {
     if (!ValidRay(origin, direction, maxDistance) || !(radius > 0.0f) || !std::isfinite(radius)) return std::nullopt;
-    _impl->SyncStructure(false);
+    _impl->SyncStructureForQuery();
     _impl->UpdatePendingAabbs();
     float length = std::min(maxDistance, kLongestQuery);
     btSphereShape sphere(radius);
@@ -485,7 +486,7 @@ std::vector<Collider*> PhysicsWorld::OverlapSphere(Vector3 center, float radius,
                                                    QueryTriggerInteraction triggers, const Rigidbody* ignoreBody) {
     std::vector<Collider*> out;
     if (!center.IsFinite() || !(radius > 0.0f) || !std::isfinite(radius)) return out;
-    _impl->SyncStructure(false);
+    _impl->SyncStructureForQuery();
     _impl->UpdatePendingAabbs();
     btSphereShape sphere(radius);
     btCollisionObject probe;

@@ -8,6 +8,7 @@
 #include "platform/engine/Vector3.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/LayerMask.h"
+#include "platform/physics/Layers.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/physics/StaticGrid.h"
@@ -224,7 +225,13 @@ struct PhysicsWorld::Impl {
     void UpdatePendingAabbsNow();
     void UpdatePlacedAabb(btRigidBody& rb);
     void ForgetPendingAabb(BodyRecord& b);
-    void SyncStaticGrid();
+    void SyncStaticGrid() {
+        if (staticGridRevision != staticRevision)
+            SyncStaticGridNow();
+        else
+            staticGrid.SyncLayers();
+    }
+    void SyncStaticGridNow();
     // Every collider in the order of `colliders`; one with an object of its own that rides on no
     // body (the scenery) keeps the transforms from its own up to the root and their revisions as
     // last placed: a step compares these numbers instead of reading its records. Built afresh
@@ -251,6 +258,10 @@ struct PhysicsWorld::Impl {
     // ---- structure (WorldSync.cpp)
     // Owners, shapes and bodies brought up to date; with checkParents, new parents noticed too.
     void SyncStructure(bool checkParents);
+    // SyncStructure(false) as queries call it, without the call while nothing waits.
+    void SyncStructureForQuery() {
+        if (structureDirty || Layers::matrixRevision() != matrixRevision) SyncStructure(false);
+    }
     BodyRecord* FindOwner(const ColliderRecord& c) const;
     void Reattach(ColliderRecord& c);
     void Detach(ColliderRecord& c);

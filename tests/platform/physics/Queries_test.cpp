@@ -64,6 +64,21 @@ TEST_F(RaycastTest, NearestHitAllowedByTheMask) {
     }
 }
 
+TEST_F(RaycastTest, ALayerChangedAfterAQueryIsSeenByTheNext) {
+    auto first = world.Raycast({0, 0, 0}, {0, 0, 1}, 100.0f);
+    ASSERT_TRUE(first);
+    GameObject& nearest = *first->gameObject.Get();
+    ASSERT_EQ(nearest.name(), "Near");
+    nearest.SetLayer(Layers::NameToLayer("Ignore Raycast"));
+    auto hit = world.Raycast({0, 0, 0}, {0, 0, 1}, 100.0f);
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(hit->gameObject->name(), "Wet");
+    nearest.SetLayer(water);
+    hit = world.Raycast({0, 0, 0}, {0, 0, 1}, 100.0f, Layers::GetMask({"Water"}));
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(hit->gameObject->name(), "Near");
+}
+
 TEST_F(RaycastTest, MaxDistanceAndDegenerateRays) {
     EXPECT_FALSE(world.Raycast({0, 0, 0}, {0, 0, 1}, 1.5f));
     EXPECT_TRUE(world.Raycast({0, 0, 0}, {0, 0, 1}, 2.5f));
