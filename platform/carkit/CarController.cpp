@@ -1,5 +1,6 @@
 #include "platform/carkit/CarController.h"
 
+#include "platform/carkit/Atan2.h"
 #include "platform/carkit/DamageReceiver.h"
 #include "platform/carkit/VehicleAddons.h"
 #include "platform/carkit/VehicleLights.h"
@@ -26,6 +27,18 @@ constexpr float kRadPerSecToRPM = 60.0f / (2.0f * engine::Mathf::PI);
 constexpr float kMsToKmh = 3.6f;
 
 float Clean(float v, float lo, float hi) { return std::isfinite(v) ? std::clamp(v, lo, hi) : 0.0f; }
+
+// The driver's inputs clamped to their ranges, anything not finite read as zero.
+VehicleInputs Sanitized(const VehicleInputs& raw) {
+    VehicleInputs in = raw;
+    in.throttleInput = Clean(in.throttleInput, 0.0f, 1.0f);
+    in.brakeInput = Clean(in.brakeInput, 0.0f, 1.0f);
+    in.steerInput = Clean(in.steerInput, -1.0f, 1.0f);
+    in.handbrakeInput = Clean(in.handbrakeInput, 0.0f, 1.0f);
+    in.clutchInput = Clean(in.clutchInput, 0.0f, 1.0f);
+    in.boostInput = Clean(in.boostInput, 0.0f, 1.0f);
+    return in;
+}
 } // namespace
 
 void CarController::OverrideInputs(const VehicleInputs& inputs) {
@@ -127,17 +140,6 @@ void CarController::OnPhysicsStep() {
     Drive(engine::Time::fixedDeltaTime(), *body);
 }
 
-VehicleInputs CarController::SanitizedInputs() const {
-    VehicleInputs in = _inputs;
-    in.throttleInput = Clean(in.throttleInput, 0.0f, 1.0f);
-    in.brakeInput = Clean(in.brakeInput, 0.0f, 1.0f);
-    in.steerInput = Clean(in.steerInput, -1.0f, 1.0f);
-    in.handbrakeInput = Clean(in.handbrakeInput, 0.0f, 1.0f);
-    in.clutchInput = Clean(in.clutchInput, 0.0f, 1.0f);
-    in.boostInput = Clean(in.boostInput, 0.0f, 1.0f);
-    return in;
-}
-
 void CarController::ApplyAxleSettings(const Axle& axle, WheelCollider& wheel) const {
     wheel.suspensionDistance = axle.suspension.distance;
     wheel.spring = axle.suspension.spring;
@@ -161,7 +163,7 @@ void CarController::Drive(float dt, physics::Rigidbody& body) {
     } else {
         _inputs = inputProvider ? inputProvider->ReadInputs() : VehicleInputs{};
     }
-    const VehicleInputs in = SanitizedInputs();
+    const VehicleInputs in = Sanitized(_inputs);
 
     // The body's pose and motion once, for the car and its wheels, which gather their pushes in it.
     WheelCollider::BodyStep step(body);
@@ -172,7 +174,7 @@ void CarController::Drive(float dt, physics::Rigidbody& body) {
     _speedKmh = along * kMsToKmh;
     const float lastSlip = _slipDegrees;
     _slipDegrees = speed > kMinSlipSpeed && _speedKmh > 0.0f
-                       ? std::atan2(Vector3::Dot(velocity, step.right), along) * engine::Mathf::Rad2Deg
+                       ? Atan2(Vector3::Dot(velocity, step.right), along) * engine::Mathf::Rad2Deg
                        : 0.0f;
     _slipRate += ((_slipDegrees - lastSlip) / dt - _slipRate) * 0.5f;
 
@@ -181,9 +183,11 @@ void CarController::Drive(float dt, physics::Rigidbody& body) {
     const std::size_t wheelCount = SetWheels(slots);
     const std::span<const WheelSlot> wheels(slots.data(), wheelCount);
 
-    // Steering.
-    const float steerDegrees =
-        steering.Update(dt, in.steerInput, _speedKmh, TravelSteer(step, velocity), std::fabs(_slipDegrees)) * maxSteerAngle;
+    // Steering. The front axle's travel only counts once the car slides into the counter-steer
+    // help, so it is not worked out before.
+    const float slipMagnitude = std::fabs(_slipDegrees);
+    const float travelSteer = steering.CounterSteerShare(slipMagnitude) > 0.0f ? TravelSteer(step, velocity) : 0.0f;
+    const float steerDegrees = steering.Update(dt, in.steerInput, _speedKmh, travelSteer, slipMagnitude) * maxSteerAngle;
 
     // Drivetrain.
     Axle& mainAxle = driveType == DriveType::FrontWheelDrive ? frontAxle : rearAxle;
@@ -209,8 +213,9 @@ void CarController::Drive(float dt, physics::Rigidbody& body) {
         std::swap(throttle, brake); // the brake pedal drives backwards
     if (!externalControl) _direction = gearbox.gearState == GearState::Reverse ? -1 : 1;
 
-    const float ratio = gearbox.Ratio() * differential.finalDriveRatio;
-    const bool engaged = gearbox.Engaged();
+    const float gearRatio = gearbox.Ratio();
+    const float ratio = gearRatio * differential.finalDriveRatio;
+    const bool engaged = !gearbox.shifting && gearRatio != 0.0f;  // as gearbox.Engaged()
     const float wheelRPMAtEngine = drivenRPM * ratio;
     // The pedal works in every gearbox: the automatic's own clutch is the one that slips at a launch.
     clutch.Update(engaged, in.clutchInput, wheelRPMAtEngine, carEngine.minRPM);
@@ -220,7 +225,7 @@ void CarController::Drive(float dt, physics::Rigidbody& body) {
     // The throttle lifts while a gear changes.
     carEngine.Update(dt, gearbox.shifting ? 0.0f : throttle, wheelRPMAtEngine, clutch.engagement,
                      clutch.TorqueFactor() > 0.0f);
-    const float flywheelTorque = ClutchKick(dt, rpmBefore);
+    const float flywheelTorque = ClutchKick(dt, rpmBefore, engaged);
 
     _boosting = useNOS && in.boostInput > 0.1f && throttle > 0.1f && nitroAmount > 0.0f && carEngine.engineRunning;
     // The bottle refills only while the boost is let go, so an empty one does not flicker.
@@ -307,10 +312,11 @@ void CarController::Drive(float dt, physics::Rigidbody& body) {
     step.Apply();
 }
 
-float CarController::ClutchKick(float dt, float rpmBefore) {
+// The helpers of Drive are inline there: each runs once a step.
+inline float CarController::ClutchKick(float dt, float rpmBefore, bool engaged) {
     // A clutch let in on an engine revved above the wheels: the flywheel's spin goes into the
     // drive as fast as the clutch can carry it, instead of the engine speed snapping down.
-    if (_clutchKick <= 0.0f || clutch.clutchInput > kClutchDown || !gearbox.Engaged() || carEngine.overrideRPM) return 0.0f;
+    if (_clutchKick <= 0.0f || clutch.clutchInput > kClutchDown || !engaged || carEngine.overrideRPM) return 0.0f;
     const float drop = rpmBefore - carEngine.rpm;
     if (!(drop > 0.0f) || !(carEngine.inertia > 0.0f)) return 0.0f;
     const float capacity = kClutchCapacity * std::max(carEngine.maxEngineTorque, 0.0f); // N·m
@@ -320,7 +326,7 @@ float CarController::ClutchKick(float dt, float rpmBefore) {
     return carEngine.inertia * (taken / kRadPerSecToRPM) / dt;
 }
 
-float CarController::TravelSteer(const WheelCollider::BodyStep& step, Vector3 velocity) const {
+inline float CarController::TravelSteer(const WheelCollider::BodyStep& step, Vector3 velocity) const {
     const Vector3 forward = step.forward, right = step.right;
     const float along = Vector3::Dot(velocity, forward);
     if (along < kMinSlipSpeed) return 0.0f;
@@ -336,12 +342,12 @@ float CarController::TravelSteer(const WheelCollider::BodyStep& step, Vector3 ve
     axle = axle / static_cast<float>(count);
     const Vector3 axleVelocity = step.PointVelocity(axle);
     const float across = Vector3::Dot(axleVelocity, right);
-    const float degrees = std::atan2(across, std::max(Vector3::Dot(axleVelocity, forward), kMinSlipSpeed)) *
-                          engine::Mathf::Rad2Deg;
+    const float degrees =
+        Atan2(across, std::max(Vector3::Dot(axleVelocity, forward), kMinSlipSpeed)) * engine::Mathf::Rad2Deg;
     return std::isfinite(degrees) ? degrees / std::max(maxSteerAngle, 1.0f) : 0.0f;
 }
 
-void CarController::AssistDrift(const WheelCollider::BodyStep& step, const VehicleInputs& in) {
+inline void CarController::AssistDrift(const WheelCollider::BodyStep& step, const VehicleInputs& in) {
     if (!driftAssist || _slipDegrees == 0.0f || !std::isfinite(_slipRate)) return;
     const float slip = std::fabs(_slipDegrees);
     // In from 4 to 10 degrees of slip, and only while the driver works the car.

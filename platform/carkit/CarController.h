@@ -167,7 +167,6 @@ protected:
     void OnCollisionEnter(const engine::Collision& collision) override;
 
 private:
-    VehicleInputs SanitizedInputs() const;
     struct WheelSlot {
         WheelCollider* wheel;
         const Axle* axle;
@@ -181,7 +180,7 @@ private:
     float TravelSteer(const WheelCollider::BodyStep& step, engine::Vector3 velocity) const;
     void AssistDrift(const WheelCollider::BodyStep& step, const VehicleInputs& in);
     // Engine torque (N·m) from the flywheel when the pedal was just let in on a revving engine.
-    float ClutchKick(float dt, float rpmBefore);
+    float ClutchKick(float dt, float rpmBefore, bool engaged);
 
     engine::Ref<physics::Rigidbody> _body;
     VehicleInputs _override;

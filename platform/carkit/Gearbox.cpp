@@ -4,20 +4,6 @@
 
 namespace carkit {
 
-float Gearbox::Ratio() const {
-    switch (gearState) {
-    case GearState::Drive:
-        if (gearRatios.empty()) return 0.0f;
-        return gearRatios[static_cast<std::size_t>(std::clamp(currentGear, 0, GearCount() - 1))];
-    case GearState::Reverse:
-        return -reverseRatio;
-    default:
-        return 0.0f;
-    }
-}
-
-bool Gearbox::Engaged() const { return !shifting && Ratio() != 0.0f; }
-
 void Gearbox::SetGearState(GearState state) {
     if (state == gearState) return;
     gearState = state;

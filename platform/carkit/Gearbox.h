@@ -1,4 +1,6 @@
 #pragma once
+#include <algorithm>
+#include <cstddef>
 #include <vector>
 
 namespace carkit {
@@ -28,10 +30,21 @@ public:
     // changes; OverrideGear sets gear and state.
     bool overrideGear = false;
 
-    // Signed ratio engine-to-differential: negative in reverse, 0 in N and P.
-    float Ratio() const;
+    // Signed ratio engine-to-differential: negative in reverse, 0 in N and P. Inline: the car
+    // reads it every physics step.
+    float Ratio() const {
+        switch (gearState) {
+        case GearState::Drive:
+            if (gearRatios.empty()) return 0.0f;
+            return gearRatios[static_cast<std::size_t>(std::clamp(currentGear, 0, GearCount() - 1))];
+        case GearState::Reverse:
+            return -reverseRatio;
+        default:
+            return 0.0f;
+        }
+    }
     // Drive reaches the wheels: a gear is in and no change is under way.
-    bool Engaged() const;
+    bool Engaged() const { return !shifting && Ratio() != 0.0f; }
     bool NGear() const { return gearState == GearState::Neutral; }
     int GearCount() const { return static_cast<int>(gearRatios.size()); }
 

@@ -1,5 +1,7 @@
 #include "platform/carkit/TireModel.h"
 
+#include "platform/carkit/Finite.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -8,24 +10,14 @@ namespace carkit {
 namespace {
 float Finite(float v) { return std::isfinite(v) ? v : 0.0f; }
 
-// x - x is 0 for a finite x and NaN otherwise: one comparison for them all.
-template <typename... Floats>
-bool AllFinite(Floats... v) {
-    return ((v - v) + ...) == 0.0f;
-}
-
-TireInput Sanitized(TireInput in) {
+// Cold: only a fault brings a value that is not finite.
+[[gnu::cold, gnu::noinline]] TireInput Sanitized(TireInput in) {
     for (float* v : {&in.radius, &in.inertia, &in.massShare, &in.normalForce, &in.forwardVelocity, &in.sidewaysVelocity,
                      &in.angularVelocity, &in.motorTorque, &in.brakeTorque})
         *v = Finite(*v);
     return in;
 }
 } // namespace
-
-float TireModel::ForwardSlip(float surfaceSpeed, float forwardVelocity) {
-    const float d = std::max({std::fabs(surfaceSpeed), std::fabs(forwardVelocity), kReferenceSpeed});
-    return Finite((surfaceSpeed - forwardVelocity) / d);
-}
 
 float TireModel::SidewaysSlip(float forwardVelocity, float sidewaysVelocity) {
     const float speed = std::sqrt(forwardVelocity * forwardVelocity + sidewaysVelocity * sidewaysVelocity);

@@ -110,7 +110,12 @@ public:
     // A wheel off the ground: motor and brake only.
     static float SpinFree(float angularVelocity, float motorTorque, float brakeTorque, float inertia, float dt);
 
-    static float ForwardSlip(float surfaceSpeed, float forwardVelocity);
+    // Inline: a tyre step takes it twice.
+    static float ForwardSlip(float surfaceSpeed, float forwardVelocity) {
+        const float d = std::max({std::fabs(surfaceSpeed), std::fabs(forwardVelocity), kReferenceSpeed});
+        const float slip = (surfaceSpeed - forwardVelocity) / d;
+        return std::isfinite(slip) ? slip : 0.0f;
+    }
     static float SidewaysSlip(float forwardVelocity, float sidewaysVelocity);
 };
 

@@ -25,6 +25,9 @@ void TorqueCurve::AddPoint(float rpm, float torque) {
         it->torque = torque;
     else
         _points.insert(it, Point{rpm, torque});
+    // A replaced point may have been the peak: the points are few, so they are all looked at again.
+    _peakTorque = 0.0f;
+    for (const Point& p : _points) _peakTorque = std::max(_peakTorque, p.torque);
 }
 
 float TorqueCurve::Evaluate(float rpm) const {
@@ -36,12 +39,6 @@ float TorqueCurve::Evaluate(float rpm) const {
     auto lo = hi - 1;
     const float t = (rpm - lo->rpm) / (hi->rpm - lo->rpm);
     return lo->torque + (hi->torque - lo->torque) * t;
-}
-
-float TorqueCurve::PeakTorque() const {
-    float peak = 0.0f;
-    for (const Point& p : _points) peak = std::max(peak, p.torque);
-    return peak;
 }
 
 float TorqueCurve::PeakRPM() const {

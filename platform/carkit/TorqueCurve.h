@@ -19,17 +19,22 @@ public:
 
     // Keeps the points ordered by rpm; a point at an existing rpm replaces it.
     void AddPoint(float rpm, float torque);
-    void Clear() { _points.clear(); }
+    void Clear() {
+        _points.clear();
+        _peakTorque = 0.0f;
+    }
     bool empty() const { return _points.empty(); }
     const std::vector<Point>& points() const { return _points; }
 
     // 0 for an empty curve.
     float Evaluate(float rpm) const;
-    float PeakTorque() const;
+    // Kept as points are added: the engine reads it every physics step.
+    float PeakTorque() const { return _peakTorque; }
     float PeakRPM() const;
 
 private:
     std::vector<Point> _points;
+    float _peakTorque = 0.0f;  // the highest point's torque, 0 when none is above it
 };
 
 } // namespace carkit

@@ -1,5 +1,6 @@
 #include "platform/carkit/WheelCollider.h"
 
+#include "platform/carkit/Finite.h"
 #include "platform/carkit/Suspension.h"
 #include "platform/carkit/TireModel.h"
 #include "platform/engine/GameObject.h"
@@ -10,6 +11,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <limits>
+#include <type_traits>
 
 namespace carkit {
 
@@ -19,6 +23,7 @@ using engine::Vector3;
 namespace {
 constexpr float kMinRadius = 0.05f; // m: below this the tyre maths has nothing to roll on
 constexpr float kStandardGravity = 9.81f;
+constexpr float kInfinity = std::numeric_limits<float>::infinity();
 
 // The model's spin angle after turning `radians` more, in [0, 360) degrees: wrapped only when it
 // leaves the range, which a step seldom makes it do.
@@ -26,6 +31,9 @@ float Turned(float degrees, float radians) {
     const float turned = degrees + radians * engine::Mathf::Rad2Deg;
     return turned >= 0.0f && turned < 360.0f ? turned : engine::Mathf::Repeat(turned, 360.0f);
 }
+
+// The tyre a step builds is compared with the last one as bytes.
+static_assert(sizeof(TireModel) == 12 * sizeof(float) && std::is_trivially_copyable_v<TireModel>);
 
 float Gravity(const physics::PhysicsWorld& world) {
     const float g = world.gravity().magnitude();
@@ -91,7 +99,8 @@ void WheelCollider::OnPhysicsStep() {
     Step(engine::Time::fixedDeltaTime());
 }
 
-void WheelCollider::Lift(float dt) {
+// Out of line: a wheel in the air is the less usual case, and its code need not crowd the step's.
+[[gnu::noinline]] void WheelCollider::Lift(float dt) {
     _grounded = false;
     _sidewaysVelocity = 0.0f;
     _compression = 0.0f;
@@ -168,32 +177,44 @@ void WheelCollider::Step(float dt) {
     step.Apply();
 }
 
-void WheelCollider::Step(float dt, BodyStep& step) {
+// Cold: what the usual step does not meet. True when the step is to go on here after all.
+[[gnu::cold, gnu::noinline]] bool WheelCollider::StepsHere(float dt, BodyStep& step) {
     if (!enabled()) {
         _grounded = false;
-        return;
+        return false;
     }
     if (!_body) FindBody();
     physics::Rigidbody* body = _body.Get();
     if (body != &step.body) {
         if (body) Step(dt); // not the body it was handed: on its own
         else _grounded = false;
-        return;
+        return false;
     }
     if (!(dt > 0.0f) || !std::isfinite(dt)) {
         _grounded = false;
-        return;
+        return false;
     }
     if (!(radius >= kMinRadius) && !_radiusWarned) {
         _radiusWarned = true;
         engine::Log::Warning("Wheel " + gameObject().name() + " has a radius below " + std::to_string(kMinRadius) +
                              " m; using that instead");
     }
+    return true;
+}
+
+void WheelCollider::Step(float dt, BodyStep& step) {
+    // One test for the usual case (an enabled wheel of the body handed, a step to take, a radius
+    // to roll on); the rest is out of the way of the code every wheel runs every step.
+    if (!enabled() || _body.Get() != &step.body || !(dt > 0.0f && dt < kInfinity) || !(radius >= kMinRadius))
+        [[unlikely]] {
+        if (!StepsHere(dt, step)) return;
+    }
+    physics::Rigidbody* body = &step.body;
     const float r = effectiveRadius();
     const float travel = std::isfinite(suspensionDistance) ? std::max(suspensionDistance, 0.0f) : 0.0f;
     const Pose pose = PoseIn(step);
     const Vector3 mount = pose.mount, right = pose.right, up = pose.up, forward = pose.forward;
-    if (!up.IsFinite() || !mount.IsFinite()) {
+    if (!AllFinite(up, mount)) [[unlikely]] {
         Lift(dt);
         return;
     }
@@ -203,7 +224,7 @@ void WheelCollider::Step(float dt, BodyStep& step) {
     const bool found = physics::PhysicsWorld::Get().RaycastNearest(mount, -up, length, layerMask,
                                                                    physics::QueryTriggerInteraction::Ignore, body, contact);
     const physics::RayContact* ground = found ? &contact : nullptr;
-    if (!ground || !ground->point.IsFinite() || !ground->normal.IsFinite()) {
+    if (!ground || !AllFinite(ground->point, ground->normal)) {
         Lift(dt);
         return;
     }
@@ -245,7 +266,9 @@ void WheelCollider::Step(float dt, BodyStep& step) {
     tire.forwardFriction.stiffness *= surface.forwardStiffness;
     tire.sidewaysFriction = sidewaysFriction;
     tire.sidewaysFriction.stiffness *= surface.sidewaysStiffness;
-    if (!(tire == _tire)) {
+    // Compared as bytes: a handful of wide compares instead of a test per field (a curve with a NaN
+    // in it is then seen as unchanged, which it is).
+    if (std::memcmp(&tire, &_tire, sizeof tire) != 0) {
         _tire = tire;
         _preparedTire = TireModel::Prepared(_tire);
     }

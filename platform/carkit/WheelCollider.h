@@ -138,6 +138,7 @@ protected:
 
 private:
     void FindBody();
+    bool StepsHere(float dt, BodyStep& step);
     void Lift(float dt);
     // The mount and the object's axes in world space.
     struct Pose {
