@@ -182,10 +182,14 @@ Vector3 Rigidbody::position() const {
 
 Quaternion Rigidbody::rotation() const {
     if (!_record) return transform().rotation();
-    const btMatrix3x3 basis = _record->rb()->getWorldTransform().getBasis() * _record->offsetInverse.getBasis();
+    BodyRecord& b = *_record;
+    if (b.rotationKnown) return b.rotation;
+    const btMatrix3x3 basis = b.rb()->getWorldTransform().getBasis() * b.offsetInverse.getBasis();
     btQuaternion q;
     basis.getRotation(q);
-    return FromBt(q);
+    b.rotation = FromBt(q);
+    b.rotationKnown = true;
+    return b.rotation;
 }
 
 void Rigidbody::Teleport(Vector3 p, Quaternion q) {
@@ -196,6 +200,7 @@ void Rigidbody::Teleport(Vector3 p, Quaternion q) {
     b.lastRotation = transform().rotation();
     btTransform t = btTransform(ToBt(b.lastRotation), ToBt(b.lastPosition)) * b.offset;
     b.rb()->setWorldTransform(t);
+    b.rotationKnown = false;
     b.rb()->setInterpolationWorldTransform(t);
     PhysicsWorld::Current()->_impl->NoteBodyPlaced(b);
 }

@@ -335,8 +335,13 @@ void WalkTree(const btDbvtNode* root, const RayBounds& ray, Leaf& leaf) {
         if (node->isleaf()) {
             leaf(static_cast<const btBroadphaseProxy*>(node->data));
         } else if (depth + 2 <= kStack) {
-            if (ray.Meets(node->childs[0]->volume)) stack[depth++] = node->childs[0];
-            if (ray.Meets(node->childs[1]->volume)) stack[depth++] = node->childs[1];
+            // Both children written, kept by whether they meet the ray: no branch to mispredict.
+            const btDbvtNode* first = node->childs[0];
+            const btDbvtNode* second = node->childs[1];
+            stack[depth] = first;
+            depth += ray.Meets(first->volume) ? 1 : 0;
+            stack[depth] = second;
+            depth += ray.Meets(second->volume) ? 1 : 0;
         } else {  // a deep tree: the rest of this branch on its own walk
             WalkTree(node->childs[0], ray, leaf);
             WalkTree(node->childs[1], ray, leaf);

@@ -117,6 +117,10 @@ struct BodyRecord {
     btVector3 preStepOrigin{0, 0, 0};
     float ccdRadius = 0.0f;  // metres; 0: no sweep
     bool aabbPending = false;  // placed by hand since its broadphase box was last brought up to date
+    // Rigidbody::rotation() of the Bullet pose as it stands, while known: every change of that pose
+    // forgets it, and the write-back after a step works it out anyway.
+    engine::Quaternion rotation;
+    bool rotationKnown = false;
 
     btRigidBody* rb() const { return object.object.get(); }
 };

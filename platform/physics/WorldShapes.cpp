@@ -230,6 +230,7 @@ void PhysicsWorld::Impl::RebuildBody(BodyRecord& b) {
     b.lastRotation = t.rotation();
     btTransform w = btTransform(ToBt(b.lastRotation), ToBt(b.lastPosition)) * b.offset;
     b.rb()->setWorldTransform(w);
+    b.rotationKnown = false;
     b.rb()->setInterpolationWorldTransform(w);
     ApplyBodySettings(b);
     AddObject(b.object);

@@ -394,6 +394,7 @@ void PhysicsWorld::Impl::SyncPoses() {
         b.lastRotation = q;
         btTransform w = btTransform(ToBt(q), ToBt(p)) * b.offset;
         b.rb()->setWorldTransform(w);
+        b.rotationKnown = false;
         b.rb()->setInterpolationWorldTransform(w);
         world.updateSingleAabb(b.rb());
     }
@@ -402,6 +403,7 @@ void PhysicsWorld::Impl::SyncPoses() {
 void PhysicsWorld::Impl::ApplyForces(float dt) {
     for (auto& up : bodies) {
         BodyRecord& b = *up;
+        b.rotationKnown = false;  // the step moves it
         if (!b.object.inWorld) continue;
         Rigidbody& r = *b.body;
         btRigidBody* rb = b.rb();
@@ -534,6 +536,8 @@ void PhysicsWorld::Impl::WriteBack() {
                 continue;
             }
             t.SetPositionAndRotation(p, q.normalized());
+            b.rotation = q;  // what rotation() works out of this pose
+            b.rotationKnown = true;
         }
         b.lastPosition = t.position();
         b.lastRotation = t.rotation();

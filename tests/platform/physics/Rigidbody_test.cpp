@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace physics_test {
 namespace {
 
@@ -96,6 +98,42 @@ TEST_F(FreeBodyTest, ForceAtAPositionPushesAndTurns) {
     Vector3 expectedAxis = Vector3::Cross({1, 0, 0}, {0, 0, 10}).normalized();
     EXPECT_GT(Vector3::Dot(body.angularVelocity().normalized(), expectedAxis), 0.999f);
     EXPECT_LE(body.angularVelocity().magnitude(), body.maxAngularVelocity() + 1e-3f);
+}
+
+TEST_F(FreeBodyTest, RotationReadsThePoseAfterEveryWayOfTurningTheBody) {
+    using engine::Quaternion;
+    const Quaternion turned = Quaternion::Euler(10, 40, 0);
+    struct Case {
+        const char* what;
+        std::function<void(Rigidbody&)> turn;
+        bool followsTransform;  // expected: the transform's rotation, else `turned`
+    };
+    const Case cases[] = {
+        {"set on the body", [&](Rigidbody& b) { b.SetRotation(turned); }, false},
+        {"set on the body, then a step", [&](Rigidbody& b) { b.SetRotation(turned), Steps(1); }, false},
+        {"set on the transform, then synced",
+         [&](Rigidbody& b) { b.transform().SetRotation(turned), world.SyncTransforms(); }, false},
+        {"moved to in a step", [&](Rigidbody& b) { b.MoveRotation(turned), Steps(1); }, false},
+        {"spun for some steps",
+         [&](Rigidbody& b) { b.SetAngularVelocity({0, 2, 1}), Steps(10); }, true},
+        {"spun, then its centre of mass moved",
+         [&](Rigidbody& b) {
+             b.SetAngularVelocity({1, 2, 0}), Steps(10);
+             b.SetCenterOfMass({0.2f, 0, 0.1f}), world.SyncTransforms();
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Rigidbody& body = Free(1.0f, c.what);
+        Steps(1);
+        ASSERT_LT(Quaternion::Angle(body.rotation(), Quaternion::identity()), 0.01f);  // read before the turn
+        c.turn(body);
+        const Quaternion expected = c.followsTransform ? body.transform().rotation() : turned;
+        EXPECT_GT(Quaternion::Angle(expected, Quaternion::identity()), 5.0f);
+        EXPECT_LT(Quaternion::Angle(body.rotation(), expected), 0.01f);
+        engine::Engine::DestroyImmediate(&body.gameObject());
+    }
 }
 
 TEST_F(FreeBodyTest, DragSlowsTheBody) {
