@@ -55,8 +55,14 @@ SK_PlayerManager* SK_NicknameText3D::Source() const {
     return isCharacter ? CharacterPlayerManager.Get() : playerManager.Get();
 }
 
-bool SK_NicknameText3D::IsOwnedHere(const SK_PlayerManager& scorer) {
-    const auto* view = scorer.GetComponent<net::NetworkView>();
+bool SK_NicknameText3D::IsOwnedHere(const SK_PlayerManager& scorer) const {
+    // The scorer's first view is kept while it is not being destroyed: one added later comes after it.
+    const net::NetworkView* view = _sourceView.Get();
+    if (_viewOf.Get() != &scorer || !view || view->IsDestroying()) {
+        view = scorer.GetComponent<net::NetworkView>();
+        _sourceView = view;
+        _viewOf = &scorer;
+    }
     return !view || view->IsMine();
 }
 

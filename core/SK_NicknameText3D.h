@@ -10,6 +10,9 @@
 #include <string>
 
 class SK_PlayerManager;
+namespace net {
+class NetworkView;
+}
 
 // The floating name over another player's car or on-foot character: half a second after it starts
 // it shows the nickname its scorer carries and keeps it up to date, at a fixed height above the
@@ -39,10 +42,12 @@ protected:
 private:
     engine::Routine TakeNickname();
     SK_PlayerManager* Source() const;
-    static bool IsOwnedHere(const SK_PlayerManager& scorer);
+    bool IsOwnedHere(const SK_PlayerManager& scorer) const;
     static engine::Quaternion FacingScreen(engine::Vector3 cameraForward);
 
     engine::Ref<SK_PlayerManager> playerManager;
+    mutable engine::Ref<const SK_PlayerManager> _viewOf;      // the scorer _sourceView was looked up on
+    mutable engine::Ref<const net::NetworkView> _sourceView;
     engine::Ref<render::Camera> _camera; // the main camera, looked up again only once it is not
     std::string _shownName;              // the nickname the label was last set from
     engine::Vector3 defLocation;

@@ -200,15 +200,16 @@ SK_PlayerManager::Assist SK_PlayerManager::ComputeAssist(const CarReadings& read
 }
 
 void SK_PlayerManager::ApplyAssist(engine::GameObject& car, const Assist& assist) {
-    auto* body = car.GetComponent<physics::Rigidbody>();
-    if (!body) return;
+    if (auto* body = car.GetComponent<physics::Rigidbody>()) ApplyAssistTo(*body, car.transform(), assist);
+}
+
+void SK_PlayerManager::ApplyAssistTo(physics::Rigidbody& body, const engine::Transform& t, const Assist& assist) {
     // Zero pushes are skipped so a car at rest can fall asleep.
     if (assist.yawAcceleration != 0.0f)
-        body->AddRelativeTorque(Vector3{0.0f, assist.yawAcceleration, 0.0f}, physics::ForceMode::Acceleration);
-    const engine::Transform& t = car.transform();
+        body.AddRelativeTorque(Vector3{0.0f, assist.yawAcceleration, 0.0f}, physics::ForceMode::Acceleration);
     const Vector3 at = t.position();
-    if (assist.forwardForce != 0.0f) body->AddForceAtPosition(t.forward() * assist.forwardForce, at);
-    if (assist.sidewaysForce != 0.0f) body->AddForceAtPosition(t.right() * assist.sidewaysForce, at);
+    if (assist.forwardForce != 0.0f) body.AddForceAtPosition(t.forward() * assist.forwardForce, at);
+    if (assist.sidewaysForce != 0.0f) body.AddForceAtPosition(t.right() * assist.sidewaysForce, at);
 }
 
 bool SK_PlayerManager::CrashCounts(const engine::Collision& collision, const SK_Settings& settings) {
@@ -275,6 +276,26 @@ void SK_PlayerManager::OnPhotonSerializeView(net::StateStream& stream, const net
 
 // ---------------------------------------------------------------- the component
 
+// The first network view and rigid body on the object, kept while they are not being destroyed:
+// one added later comes after them. Every physics step and frame asks.
+bool SK_PlayerManager::IsRemoteCopyHere() const {
+    const net::NetworkView* view = _view.Get();
+    if (!view || view->IsDestroying()) {
+        view = GetComponent<net::NetworkView>();
+        _view = view;
+    }
+    return view && net::Network::Client().InRoom() && !view->IsMine();
+}
+
+physics::Rigidbody* SK_PlayerManager::Body() const {
+    physics::Rigidbody* body = _body.Get();
+    if (!body || body->IsDestroying()) {
+        body = GetComponent<physics::Rigidbody>();
+        _body = body;
+    }
+    return body;
+}
+
 carkit::CarController* SK_PlayerManager::CarController() const {
     if (!_carController) _carController = GetComponent<carkit::CarController>();
     return _carController.Get();
@@ -317,7 +338,7 @@ void SK_PlayerManager::OnFrame() {
         _coinsKeptAfterCrash = 0.0f;
         return;
     }
-    if (!manager->offlineMode && (!net::Network::Client().IsConnectedAndReady() || IsRemoteCopy(gameObject()))) return;
+    if (!manager->offlineMode && (!net::Network::Client().IsConnectedAndReady() || IsRemoteCopyHere())) return;
     const CarReadings& car = Readings();
     if (!car.CanControl()) {
         ResetDrift(Fields(), false);
@@ -344,15 +365,16 @@ void SK_PlayerManager::OnFrame() {
 }
 
 void SK_PlayerManager::OnPhysicsStep() {
-    if (IsRemoteCopy(gameObject())) {
+    if (IsRemoteCopyHere()) {
         currentDriftPoints = n_currentDriftPoints;
         totalDriftPoints = n_totalDriftPoints;
     }
-    ApplyAssist(gameObject(), ComputeAssist(Readings()));
+    const Assist assist = ComputeAssist(Readings());
+    if (physics::Rigidbody* body = Body()) ApplyAssistTo(*body, transform(), assist);
 }
 
 void SK_PlayerManager::OnCollisionEnter(const engine::Collision& collision) {
-    if (IsRemoteCopy(gameObject())) return;
+    if (IsRemoteCopyHere()) return;
     const SK_Settings& settings = SK_Settings::Instance();
     if (!CrashCounts(collision, settings)) return;
     if (currentDriftPoints > kCrashSoundPoints) PlayCrashSound(gameObject(), settings);

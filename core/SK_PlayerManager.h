@@ -17,6 +17,12 @@
 namespace carkit {
 class CarController;
 }
+namespace net {
+class NetworkView;
+}
+namespace physics {
+class Rigidbody;
+}
 class SK_Settings;
 
 // The drift state and score of one car. On the local player's car it turns rear-wheel slides into
@@ -168,8 +174,13 @@ protected:
 
 private:
     DriftFields Fields();
+    bool IsRemoteCopyHere() const;  // IsRemoteCopy of this object
+    physics::Rigidbody* Body() const;
+    static void ApplyAssistTo(physics::Rigidbody& body, const engine::Transform& t, const Assist& assist);
 
     mutable engine::Ref<carkit::CarController> _carController;
+    mutable engine::Ref<const net::NetworkView> _view;
+    mutable engine::Ref<physics::Rigidbody> _body;
     float _coinsKeptAfterCrash = 0.0f;
     net::RejectLog _rejects;
     std::shared_ptr<const CarReadings> _readings;

@@ -27,7 +27,15 @@ void Repair(SK_Settings& s) {
 } // namespace
 
 const SK_Settings& SK_Settings::Instance() {
-    const auto& asset = json::SettingsAssets::Load<SK_Settings>("SK_Settings");
+    // The asset found is kept until the assets are cleared or moved: finding it takes the loader's
+    // lock and a map look-up, and the scorer and the HUD ask every frame.
+    thread_local std::shared_ptr<const SK_Settings> kept;
+    thread_local unsigned long keptGeneration = 0;
+    const unsigned long generation = json::SettingsAssets::Generation();
+    if (kept && keptGeneration == generation) return *kept;
+    kept = json::SettingsAssets::LoadShared<SK_Settings>("SK_Settings");
+    keptGeneration = generation;
+    const SK_Settings& asset = *kept;
     // Once per loaded asset, not per read: the scorer reads the tuning every frame. The loader made
     // the asset as a mutable object; this is its one write, before any reader sees a value.
     if (!asset._checked) {

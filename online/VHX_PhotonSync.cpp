@@ -232,8 +232,7 @@ void VHX_PhotonSync::DriveCopy(carkit::CarController& car) {
     }
     physics::Rigidbody* body = car.rigidbody();
     if (body) {
-        body->SetPosition(newPosition);
-        body->SetRotation(newRotation);
+        body->SetPositionAndRotation(newPosition, newRotation);
         body->SetVelocity(r.velocity);
         body->SetAngularVelocity(r.angularVelocity);
     } else {

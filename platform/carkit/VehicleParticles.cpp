@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 namespace carkit {
 
@@ -35,16 +36,23 @@ VehicleParticles::Wheel& VehicleParticles::SlotOf(WheelCollider& wheel) {
     return _wheels.back();
 }
 
-engine::GameObject* VehicleParticles::ParticlesFor(Wheel& slot, const std::string& path) {
+engine::GameObject* VehicleParticles::ParticlesFor(Wheel& slot) {
+    // A slot keeps a pointer into its map: growing the slot list must move the maps, not copy them.
+    static_assert(std::is_nothrow_move_constructible_v<Wheel>);
+    // The entry of the ground emitting now is kept: its node stays put while the map grows.
+    if (slot.currentMade) return slot.currentMade->Get();
+    const std::string& path = slot.current;
     if (path.empty()) return nullptr;
     auto it = slot.made.find(path);
-    if (it != slot.made.end()) return it->second.Get();
-    // Tried once per wheel and ground: a missing template logs its error once, not every frame.
-    engine::GameObject* made = engine::Engine::Get().Instantiate(path, &slot.collider->transform());
-    if (made && !EmitterOn(made))
-        engine::Log::Warning("Ground particles " + path + " have no wheel slip emitter; they stay still");
-    slot.made.emplace(path, made);
-    return made;
+    if (it == slot.made.end()) {
+        // Tried once per wheel and ground: a missing template logs its error once, not every frame.
+        engine::GameObject* made = engine::Engine::Get().Instantiate(path, &slot.collider->transform());
+        if (made && !EmitterOn(made))
+            engine::Log::Warning("Ground particles " + path + " have no wheel slip emitter; they stay still");
+        it = slot.made.emplace(path, made).first;
+    }
+    slot.currentMade = &it->second;
+    return it->second.Get();
 }
 
 WheelSlipEmitter* VehicleParticles::EmitterOn(engine::GameObject* particles) {
@@ -64,23 +72,32 @@ void VehicleParticles::OnFrame() {
     CarController* car = carController();
     if (!car) return;
     const float threshold = SlipThreshold();
-    for (WheelCollider* wheel : car->AllWheels()) {
-        Wheel& slot = SlotOf(*wheel);
-        WheelHit hit;
-        const bool grounded = wheel->GetGroundHit(hit);
-        const std::string& path = grounded ? PathFor(hit.collider ? hit.collider->material() : std::string{}) : slot.current;
-        if (path != slot.current) {
-            if (WheelSlipEmitter* old = EmitterOn(CurrentParticles(*wheel))) old->Emit(false, 0.0f);
-            slot.current = path;
-        }
-        engine::GameObject* particles = ParticlesFor(slot, slot.current);
-        WheelSlipEmitter* emitter = EmitterOn(particles);
-        if (!emitter) continue;
-        if (grounded) particles->transform().SetPosition(hit.point);
-        const float slip = grounded ? SlipOf(*wheel) : 0.0f;
-        emitter->Emit(grounded && slip > threshold, slip);
+    // AllWheels' wheels in its order, without making its list every frame.
+    for (const Axle* axle : {&car->frontAxle, &car->rearAxle}) {
+        if (WheelCollider* wheel = axle->left.Get()) EmitFrom(*wheel, threshold);
+        if (WheelCollider* wheel = axle->right.Get()) EmitFrom(*wheel, threshold);
     }
     std::erase_if(_wheels, [](const Wheel& slot) { return !slot.collider; });
+}
+
+void VehicleParticles::EmitFrom(WheelCollider& wheel, float threshold) {
+    Wheel& slot = SlotOf(wheel);
+    const WheelHit* hit = wheel.groundHit();
+    if (hit) {
+        const physics::Collider* ground = hit->collider.Get();
+        const std::string& path = PathFor(ground ? ground->material() : std::string{});
+        if (path != slot.current) {
+            if (WheelSlipEmitter* old = EmitterOn(CurrentParticles(wheel))) old->Emit(false, 0.0f);
+            slot.current = path;
+            slot.currentMade = nullptr;
+        }
+    }
+    engine::GameObject* particles = ParticlesFor(slot);
+    WheelSlipEmitter* emitter = EmitterOn(particles);
+    if (!emitter) return;
+    if (hit) particles->transform().SetPosition(hit->point);
+    const float slip = hit ? SlipOf(wheel) : 0.0f;
+    emitter->Emit(hit && slip > threshold, slip);
 }
 
 void VehicleParticles::DisableStep() {

@@ -41,9 +41,12 @@ private:
         engine::Ref<WheelCollider> collider;
         std::string current;  // template path emitting now
         std::unordered_map<std::string, engine::Ref<engine::GameObject>> made;  // empty ref: could not be made
+        const engine::Ref<engine::GameObject>* currentMade = nullptr;  // made's entry for current, once looked up
     };
     Wheel& SlotOf(WheelCollider& wheel);
-    engine::GameObject* ParticlesFor(Wheel& slot, const std::string& path);
+    void EmitFrom(WheelCollider& wheel, float threshold);
+    // The particles made for the slot's current ground, made now the first time; null for none.
+    engine::GameObject* ParticlesFor(Wheel& slot);
     static WheelSlipEmitter* EmitterOn(engine::GameObject* particles);
     const std::string& PathFor(const std::string& material) const;
 

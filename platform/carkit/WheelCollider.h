@@ -52,6 +52,7 @@ public:
     bool isGrounded() const { return _grounded; }
     // False when the wheel is in the air; `hit` is then left alone.
     bool GetGroundHit(WheelHit& hit) const;
+    const WheelHit* groundHit() const { return _grounded ? &_hit : nullptr; }  // GetGroundHit without a copy
     float rpm() const;                          // revolutions per minute, signed
     float angularVelocity() const { return _angularVelocity; } // rad/s
     float forwardSlip() const { return _grounded ? _hit.forwardSlip : 0.0f; }

@@ -89,8 +89,9 @@ void Engine::ResumeRoutines(int phaseKind) {
     // Routines started while this runs are looked at next time.
     std::size_t count = _impl->routines.size();
     for (std::size_t i = 0; i < count; ++i) {
-        auto state = _impl->routines[i];  // keep alive while it runs
-        if (!ShouldResume(*state, phase)) continue;
+        // The list owns it while it is only looked at; a copy keeps it alive while it runs.
+        if (!ShouldResume(*_impl->routines[i], phase)) continue;
+        auto state = _impl->routines[i];
         if (state->owner && (!Ref<Script>(state->owner) || state->owner->IsDestroying())) {
             state->stopped = true;
             continue;

@@ -19,12 +19,6 @@ Quaternion Quaternion::Euler(float xDeg, float yDeg, float zDeg) {
     return AngleAxis(yDeg, Vector3::up()) * AngleAxis(xDeg, Vector3::right()) * AngleAxis(zDeg, Vector3::forward());
 }
 
-Quaternion Quaternion::normalized() const {
-    float m = std::sqrt(Dot(*this, *this));
-    if (m < 1e-9f) return identity();
-    return {x / m, y / m, z / m, w / m};
-}
-
 Vector3 Quaternion::eulerAngles() const {
     // Inverse of Euler(): q = Ry * Rx * Rz.
     Quaternion q = normalized();
@@ -44,7 +38,26 @@ Vector3 Quaternion::eulerAngles() const {
     return {wrap(ex), wrap(ey), wrap(ez)};
 }
 
+namespace {
+
+// LookRotation of a level forward with the world's up: a turn about up alone, with the same signs
+// as the matrix way below (w >= 0 while the trace is positive, else y >= 0) at a fraction of its cost.
+Quaternion LevelLookRotation(float fx, float fz) {
+    const float m = std::sqrt(fx * fx + fz * fz);
+    if (!(m > 1e-5f)) return Quaternion::identity();
+    const float c = fz / m, s = fx / m;  // cosine and sine of the turn
+    if (c + c + 1.0f > 0.0f) {
+        const float w = std::sqrt((1.0f + c) * 0.5f);
+        return {0.0f, s / (w + w), 0.0f, w};
+    }
+    const float y = std::sqrt((1.0f - c) * 0.5f);
+    return {0.0f, y, 0.0f, s / (y + y)};
+}
+
+} // namespace
+
 Quaternion Quaternion::LookRotation(Vector3 forward, Vector3 up) {
+    if (forward.y == 0.0f && up == Vector3::up()) return LevelLookRotation(forward.x, forward.z);
     Vector3 f = forward.normalized();
     if (f.sqrMagnitude() == 0.0f) return identity();
     Vector3 r = Vector3::Cross(up, f).normalized();

@@ -27,7 +27,12 @@ struct Quaternion {
     // Angle in degrees between two rotations.
     static float Angle(Quaternion a, Quaternion b);
 
-    Quaternion normalized() const;
+    // In the header: poses are normalised many times a frame.
+    Quaternion normalized() const {
+        const float m = std::sqrt(Dot(*this, *this));
+        if (m < 1e-9f) return identity();
+        return {x / m, y / m, z / m, w / m};
+    }
     // Euler angles in degrees, each in [0, 360).
     Vector3 eulerAngles() const;
     bool IsFinite() const { return std::isfinite(x) && std::isfinite(y) && std::isfinite(z) && std::isfinite(w); }

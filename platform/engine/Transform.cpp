@@ -68,9 +68,15 @@ void Transform::SetPosition(Vector3 p) {
 }
 
 void Transform::SetRotation(Quaternion q) {
-    q = q.normalized();
-    _localRotation = _parent ? (Quaternion::Inverse(_parent->rotation()) * q).normalized() : q;
     ++_revision;
+    if (!_parent) {
+        _localRotation = q.normalized();
+        return;
+    }
+    // Normalised once, after the parent's rotation is taken out: that is a unit rotation, so the
+    // product only differs from a unit one by q's length and rounding. A null q still means none.
+    if (Quaternion::Dot(q, q) < 1e-18f) q = Quaternion::identity();
+    _localRotation = (Quaternion::Inverse(_parent->rotation()) * q).normalized();
 }
 
 void Transform::SetPositionAndRotation(Vector3 p, Quaternion q) {

@@ -78,7 +78,8 @@ void NavMeshAgent::OnFrame() {
         }
     }
     transform().SetPosition(at);
-    if (std::hypot(heading.x, heading.z) > 1e-4f)
+    // Level length above 1e-4 m, squared: heading is a unit vector, so the squares cannot overflow.
+    if (heading.x * heading.x + heading.z * heading.z > 1e-8f)
         transform().SetRotation(engine::Quaternion::LookRotation({heading.x, 0.0f, heading.z}));
 }
 

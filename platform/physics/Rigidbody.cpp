@@ -213,6 +213,12 @@ void Rigidbody::SetRotation(Quaternion q) {
     if (q.IsFinite()) Teleport(position(), q.normalized());
 }
 
+void Rigidbody::SetPositionAndRotation(Vector3 p, Quaternion q) {
+    if (p.IsFinite() && q.IsFinite()) Teleport(p, q.normalized());
+    else if (p.IsFinite()) Teleport(p, rotation());
+    else if (q.IsFinite()) Teleport(position(), q.normalized());
+}
+
 void Rigidbody::MovePosition(Vector3 p) {
     if (!p.IsFinite()) return;
     if (!_record) {

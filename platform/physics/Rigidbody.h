@@ -89,6 +89,8 @@ public:
     engine::Quaternion rotation() const;
     void SetPosition(engine::Vector3 p);
     void SetRotation(engine::Quaternion q);
+    // Both at once (each kept only when finite): the body is placed once rather than twice.
+    void SetPositionAndRotation(engine::Vector3 p, engine::Quaternion q);
     // Moves to the pose during the next step: a kinematic body sweeps there (pushing others);
     // a dynamic one is placed there.
     void MovePosition(engine::Vector3 p);
