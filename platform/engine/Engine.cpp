@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <typeinfo>
 
 // The engine itself and its frame loop, with the routines and timers it resumes.
 namespace engine {
@@ -159,23 +160,52 @@ void Engine::CompactRunning() {
         list.resize(w);
     }
     _impl->runningHasHoles = false;
+    _impl->stepOrderFresh = false;
 }
 
 // Walks by index: a hook may start, stop or destroy scripts, and one that starts running during the
 // walk is called in it. A script whose hook turned out idle leaves the list instead of being called.
 // The hook comes as a call rather than a member pointer, so each walk makes a plain virtual call.
+// The physics step goes type by type (see Impl::stepOrder): every car's controller, then every
+// car's scorer, and so on, so that one type's code is still in the cache for the next car; one that
+// starts running during the walk comes after the others.
 template <typename Call>
 void Engine::DispatchRunning(int hook, Call call) {
-    auto& list = _impl->hookLists[static_cast<std::size_t>(hook)];
-    for (std::size_t i = 0; i < list.size(); ++i) {
+    Impl& impl = *_impl;
+    auto& list = impl.hookLists[static_cast<std::size_t>(hook)];
+    auto visit = [&](std::size_t i) {
         Script* s = list[i];
-        if (!s || s->_destroying) continue;
+        if (!s || s->_destroying) return;
         if (s->IsIdle(hook)) {
             LeaveHookList(*s, hook);
-            continue;
+            return;
         }
         call(*s);
+    };
+    std::size_t i = 0;
+    if (hook == Script::kPhysicsStepHook) {
+        if (!impl.stepOrderFresh || impl.stepOrder.size() != list.size()) {
+            // A handful of types: a list beats a map.
+            std::vector<const std::type_info*> types;
+            std::vector<std::uint32_t> rank(list.size(), 0);
+            for (std::size_t k = 0; k < list.size(); ++k) {
+                if (!list[k]) continue;
+                const std::type_info* t = &typeid(*list[k]);
+                auto it = std::find(types.begin(), types.end(), t);
+                rank[k] = static_cast<std::uint32_t>(it - types.begin());
+                if (it == types.end()) types.push_back(t);
+            }
+            impl.stepOrder.resize(list.size());
+            for (std::size_t k = 0; k < list.size(); ++k) impl.stepOrder[k] = static_cast<std::uint32_t>(k);
+            std::stable_sort(impl.stepOrder.begin(), impl.stepOrder.end(),
+                             [&rank](std::uint32_t a, std::uint32_t b) { return rank[a] < rank[b]; });
+            impl.stepOrderFresh = true;
+        }
+        const std::size_t ordered = impl.stepOrder.size();
+        for (std::size_t k = 0; k < ordered; ++k) visit(impl.stepOrder[k]);
+        i = ordered;
     }
+    for (; i < list.size(); ++i) visit(i);
 }
 
 void Engine::RunFrame(float unscaledDeltaSeconds) {

@@ -56,6 +56,10 @@ struct Engine::Impl {
     // Per hook, the running scripts (started, enabled and active) that do something in it, in the
     // order they started running; null slots are compacted at the frame's end.
     std::array<std::vector<Script*>, Script::kHookCount> hookLists;
+    // The physics step's walk of its list: type by type, in the order each type's first script
+    // started, a type's scripts in their list order. Made again once the list grows or is compacted.
+    std::vector<std::uint32_t> stepOrder;
+    bool stepOrderFresh = false;
     std::vector<Ref<Script>> pendingStarts;
     std::vector<std::shared_ptr<RoutineState>> routines;
     std::vector<InvokeEntry> invokes;

@@ -69,6 +69,7 @@ void Engine::RegisterRunning(Script& s) {
         auto& list = _impl->hookLists[static_cast<std::size_t>(hook)];
         s._hookSlots[static_cast<std::size_t>(hook)] = static_cast<int>(list.size());
         list.push_back(&s);
+        if (hook == Script::kPhysicsStepHook) _impl->stepOrderFresh = false;
     }
 }
 

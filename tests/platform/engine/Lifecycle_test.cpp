@@ -186,6 +186,48 @@ TEST_F(LifecycleTest, HooksKeepTheirOrderAsScriptsComeAndGo) {
     EXPECT_EQ(g_events, (std::vector<std::string>{"waker:frame", "a:enabled", "b:frame", "a:frame", "b:after", "a:after"}));
 }
 
+// A physics step runs its scripts type by type (each type where its first script started, a type's
+// scripts in the order they started), so one type's code serves every car before the next type's.
+// One enabled again during the walk is called in it, after the others, and joins its type next step.
+TEST_F(LifecycleTest, PhysicsStepsRunScriptsTypeByType) {
+    struct Drive : Script {
+        std::string label;
+        void OnPhysicsStep() override { g_events.push_back(label + ":drive"); }
+    };
+    struct Assist : Script {
+        std::string label;
+        Script* toWake = nullptr;
+        void OnPhysicsStep() override {
+            g_events.push_back(label + ":assist");
+            if (toWake && !toWake->enabled()) toWake->SetEnabled(true);
+        }
+    };
+    Assist* firstAssist = nullptr;
+    for (const char* car : {"1", "2"}) {
+        auto& object = GameObject::Create(car);
+        object.AddComponent<Drive>().label = car;
+        auto& assist = object.AddComponent<Assist>();
+        assist.label = car;
+        if (!firstAssist) firstAssist = &assist;
+    }
+    auto& late = GameObject::Create("3").AddComponent<Drive>();
+    late.label = "3";
+    const float step = Time::fixedDeltaTime();
+    Frames(2, step);
+    g_events.clear();
+    Frames(1, step);
+    EXPECT_EQ(g_events, (std::vector<std::string>{"1:drive", "2:drive", "3:drive", "1:assist", "2:assist"}));
+
+    late.SetEnabled(false);
+    firstAssist->toWake = &late;
+    g_events.clear();
+    Frames(1, step);
+    EXPECT_EQ(g_events, (std::vector<std::string>{"1:drive", "2:drive", "1:assist", "2:assist", "3:drive"}));
+    g_events.clear();
+    Frames(1, step);
+    EXPECT_EQ(g_events, (std::vector<std::string>{"1:drive", "2:drive", "3:drive", "1:assist", "2:assist"}));
+}
+
 TEST_F(LifecycleTest, QuitRunsQuitHooksThenDestroysEverything) {
     struct Quitter : Script {
         void OnApplicationQuit() override { g_events.push_back("quit"); }
