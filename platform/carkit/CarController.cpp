@@ -70,7 +70,7 @@ bool CarController::indicatorsLeft() const { auto* l = lights(); return l && l->
 bool CarController::indicatorsRight() const { auto* l = lights(); return l && l->indicatorsRight; }
 bool CarController::indicatorsAll() const { auto* l = lights(); return l && l->indicatorsAll; }
 
-std::size_t CarController::SetWheels(std::array<WheelSlot, 4>& wheels) const {
+inline std::size_t CarController::SetWheels(std::array<WheelSlot, 4>& wheels) const {
     std::size_t count = 0;
     for (const Axle* axle : {&frontAxle, &rearAxle}) {
         if (WheelCollider* w = axle->left.Get()) wheels[count++] = {w, axle};

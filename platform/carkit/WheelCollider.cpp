@@ -70,8 +70,7 @@ float WheelCollider::massShare() const {
 
 void WheelCollider::OnEnabled() { FindBody(); }
 
-SurfaceFriction WheelCollider::Surface(const physics::Collider* ground) {
-    if (!surfaceTable) return SurfaceFriction{};
+SurfaceFriction WheelCollider::TableSurface(const physics::Collider* ground) {
     if (!ground) return surfaceTable->defaultFriction;
     // The same ground as last step is the usual case: skip the table's hashing then.
     if (_surface.table != surfaceTable.get() || _surface.collider != ground || _surface.material != ground->material()) {
@@ -112,7 +111,8 @@ void WheelCollider::OnPhysicsStep() {
 
 WheelCollider::BodyStep::BodyStep(physics::Rigidbody& rigidbody)
     : body(rigidbody),
-      gravity(Gravity(physics::PhysicsWorld::Get())),
+      world(physics::PhysicsWorld::Get()),
+      gravity(Gravity(world)),
       velocity(rigidbody.velocity()),
       angularVelocity(rigidbody.angularVelocity()),
       centerOfMass(rigidbody.worldCenterOfMass()),
@@ -130,13 +130,6 @@ void WheelCollider::BodyStep::Apply() {
     if (!pushed) return;
     body.AddForce(force);
     body.AddTorque(torque);
-}
-
-Vector3 WheelCollider::MountPosition(const BodyStep& body) const {
-    const engine::Transform& t = transform();
-    if (t.parent() != body.frame || !body.frame) return t.position();
-    const Vector3 local = Vector3::Scale(body.scale, t.localPosition());
-    return body.position + body.right * local.x + body.up * local.y + body.forward * local.z;
 }
 
 // Inline: each wheel's step takes it.
@@ -221,8 +214,8 @@ void WheelCollider::Step(float dt, BodyStep& step) {
 
     const float length = travel + r;
     physics::RayContact contact;
-    const bool found = physics::PhysicsWorld::Get().RaycastNearest(mount, -up, length, layerMask,
-                                                                   physics::QueryTriggerInteraction::Ignore, body, contact);
+    const bool found = step.world.RaycastNearest(mount, -up, length, layerMask, physics::QueryTriggerInteraction::Ignore,
+                                                 body, contact);
     const physics::RayContact* ground = found ? &contact : nullptr;
     if (!ground || !AllFinite(ground->point, ground->normal)) {
         Lift(dt);

@@ -14,6 +14,10 @@
 #include <memory>
 #include <string>
 
+namespace physics {
+class PhysicsWorld;
+}
+
 namespace carkit {
 
 // A ray-cast wheel on a child object of a rigid body. The object's position is the wheel's mount:
@@ -114,6 +118,7 @@ public:
         void Apply();
 
         physics::Rigidbody& body;
+        physics::PhysicsWorld& world;
         float gravity;  // m/s² of the world
         engine::Vector3 velocity, angularVelocity, centerOfMass;  // world
         // The body's object when it has no parent, else null: the mounts of wheels right under it
@@ -130,8 +135,14 @@ public:
     void Step(float dt);
     // The same for a wheel on `body`'s body (its own, as found): the pushes are gathered there.
     void Step(float dt, BodyStep& body);
-    // The mount's world position (the object's) in a step of the body.
-    engine::Vector3 MountPosition(const BodyStep& body) const;
+    // The mount's world position (the object's) in a step of the body. Inline: each wheel's step
+    // and the car's steering take it.
+    engine::Vector3 MountPosition(const BodyStep& body) const {
+        const engine::Transform& t = transform();
+        if (t.parent() != body.frame || !body.frame) return t.position();
+        const engine::Vector3 local = engine::Vector3::Scale(body.scale, t.localPosition());
+        return body.position + body.right * local.x + body.up * local.y + body.forward * local.z;
+    }
 
 protected:
     void OnPhysicsStep() override;
@@ -146,7 +157,9 @@ private:
         engine::Vector3 mount, right, up, forward;
     };
     Pose PoseIn(const BodyStep& body) const;
-    SurfaceFriction Surface(const physics::Collider* ground);
+    // Friction of the ground under the wheel; the default without a table.
+    SurfaceFriction Surface(const physics::Collider* ground) { return surfaceTable ? TableSurface(ground) : SurfaceFriction{}; }
+    SurfaceFriction TableSurface(const physics::Collider* ground);
 
     engine::Ref<physics::Rigidbody> _body;
     int _wheelsOnBody = 1;
