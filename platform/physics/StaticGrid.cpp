@@ -33,8 +33,15 @@ bool StaticGrid::CellRange(const btVector3& lo, const btVector3& hi, int& x0, in
         x1 = z1 = -1;  // nothing in cells; the big list still gets tested
         return true;
     }
-    const btScalar ux0 = (lo.x() - _x0) / _cell, ux1 = (hi.x() - _x0) / _cell;
-    const btScalar uz0 = (lo.z() - _z0) / _cell, uz1 = (hi.z() - _z0) / _cell;
+    btScalar ux0, ux1, uz0, uz1;
+    if (_perCell != 0) {
+        // The same numbers as the division: the product by an exact reciprocal rounds alike.
+        ux0 = (lo.x() - _x0) * _perCell, ux1 = (hi.x() - _x0) * _perCell;
+        uz0 = (lo.z() - _z0) * _perCell, uz1 = (hi.z() - _z0) * _perCell;
+    } else {
+        ux0 = (lo.x() - _x0) / _cell, ux1 = (hi.x() - _x0) / _cell;
+        uz0 = (lo.z() - _z0) / _cell, uz1 = (hi.z() - _z0) / _cell;
+    }
     constexpr btScalar kExact = 4194304.0f;  // 2^22: a float holds the whole part exactly below it
     if (!(std::fabs(ux0) < kExact && std::fabs(ux1) < kExact && std::fabs(uz0) < kExact && std::fabs(uz1) < kExact))
         return FarCellRange(ux0, ux1, uz0, uz1, x0, z0, x1, z1);
@@ -116,6 +123,8 @@ void StaticGrid::Build(const std::vector<const btCollisionObject*>& objects) {
     if (smallLo.x() > smallHi.x()) smallLo = lo, smallHi = hi;
     const btScalar extent = std::max(smallHi.x() - smallLo.x(), smallHi.z() - smallLo.z());
     _cell = std::max(kMinCell, extent / kMaxCellsPerSide);
+    int exponent = 0;
+    _perCell = std::frexp(_cell, &exponent) == btScalar(0.5) ? btScalar(1) / _cell : btScalar(0);
     _x0 = smallLo.x();
     _z0 = smallLo.z();
     _nx = std::clamp(static_cast<int>(std::ceil((smallHi.x() - _x0) / _cell)), 1, kMaxCellsPerSide);

@@ -102,6 +102,7 @@ private:
     std::vector<std::uint32_t> _items;
     std::vector<std::uint32_t> _big;         // too large for cells: tested by every query
     btScalar _cell = 16;                     // metres
+    btScalar _perCell = 0;  // 1/_cell when that is exact (a power of two), so a product divides; else 0
     btScalar _x0 = 0, _z0 = 0;
     int _nx = 0, _nz = 0;
 };

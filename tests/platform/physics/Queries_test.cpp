@@ -11,6 +11,7 @@
 #include <cmath>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace physics_test {
 namespace {
@@ -77,6 +78,29 @@ TEST_F(RaycastTest, ALayerChangedAfterAQueryIsSeenByTheNext) {
     hit = world.Raycast({0, 0, 0}, {0, 0, 1}, 100.0f, Layers::GetMask({"Water"}));
     ASSERT_TRUE(hit);
     EXPECT_EQ(hit->gameObject->name(), "Near");
+}
+
+TEST_F(PhysicsTest, RaysDownAlongARowOfTilesMeetATileWhateverCellTheyFallIn) {
+    // Tiles 10 m wide over x 0..200; a far tile stretches the grid's cells to a size that is no
+    // power of two.
+    struct Case {
+        const char* what;
+        bool farTile;
+    };
+    for (const Case& c : {Case{"a small world", false}, Case{"a world thousands of metres across", true}}) {
+        SCOPED_TRACE(c.what);
+        std::vector<GameObject*> tiles;
+        for (int i = 0; i < 20; ++i)
+            tiles.push_back(&StaticBox({5.0f + 10.0f * static_cast<float>(i), -0.5f, 0}, {10, 1, 10}, "Tile"));
+        if (c.farTile) tiles.push_back(&StaticBox({6000, -0.5f, 0}, {10, 1, 10}, "Far Tile"));
+        int missed = 0;
+        for (float x = 0.05f; x < 199.95f; x += 0.37f) {
+            auto hit = world.Raycast({x, 5, 1}, {0, -1, 0}, 10.0f);
+            if (!hit || std::fabs(hit->distance - 5.0f) > 1e-3f) ++missed;
+        }
+        EXPECT_EQ(missed, 0);
+        for (GameObject* tile : tiles) engine::Engine::DestroyImmediate(tile);
+    }
 }
 
 TEST_F(RaycastTest, MaxDistanceAndDegenerateRays) {
