@@ -133,7 +133,7 @@ void CarController::OnCollisionEnter(const engine::Collision& collision) {
     if (auto* damage = FindPart<DamageReceiver>()) damage->OnCollision(collision);
 }
 
-void CarController::OnPhysicsStep() {
+[[gnu::hot]] void CarController::OnPhysicsStep() {
     if (!_body) _body = GetComponent<physics::Rigidbody>();
     physics::Rigidbody* body = rigidbody();
     if (!body) return;
@@ -150,7 +150,7 @@ void CarController::ApplyAxleSettings(const Axle& axle, WheelCollider& wheel) co
     wheel.SetSteppedByOwner(true);
 }
 
-void CarController::Drive(float dt, physics::Rigidbody& body) {
+[[gnu::hot]] void CarController::Drive(float dt, physics::Rigidbody& body) {
     if (!(dt > 0.0f)) return;
 
     // Inputs: an override record first, then nothing while the car cannot be controlled.

@@ -16,7 +16,7 @@ void CarEngine::KillEngine() {
     engineStarting = false;
 }
 
-float CarEngine::TorqueAt(float atRPM) const {
+[[gnu::hot]] float CarEngine::TorqueAt(float atRPM) const {
     if (!std::isfinite(atRPM) || atRPM >= maxRPM) return 0.0f;
     if (torqueCurve.empty()) return std::max(maxEngineTorque, 0.0f);
     const float peak = torqueCurve.PeakTorque();
@@ -24,18 +24,18 @@ float CarEngine::TorqueAt(float atRPM) const {
     return std::max(torqueCurve.Evaluate(atRPM) * (maxEngineTorque / peak), 0.0f);
 }
 
-float CarEngine::OutputTorque(float throttle) const {
+[[gnu::hot]] float CarEngine::OutputTorque(float throttle) const {
     if (!engineRunning) return 0.0f;
     return TorqueAt(rpm) * std::clamp(throttle, 0.0f, 1.0f);
 }
 
-float CarEngine::BrakingTorque(float throttle) const {
+[[gnu::hot]] float CarEngine::BrakingTorque(float throttle) const {
     if (maxRPM <= 0.0f) return 0.0f;
     const float closed = 1.0f - std::clamp(throttle, 0.0f, 1.0f);
     return std::max(engineBrakeTorque, 0.0f) * closed * std::clamp(rpm / maxRPM, 0.0f, 1.0f);
 }
 
-void CarEngine::Update(float dt, float throttle, float connectedRPM, float engagement, bool loaded) {
+[[gnu::hot]] void CarEngine::Update(float dt, float throttle, float connectedRPM, float engagement, bool loaded) {
     if (engineStarting) {
         _startTimer += dt;
         if (_startTimer >= startDuration) {

@@ -7,7 +7,7 @@ namespace carkit {
 
 void Clutch::OverrideInput(float input) { clutchInput = std::isfinite(input) ? std::clamp(input, 0.0f, 1.0f) : 0.0f; }
 
-void Clutch::Update(bool drivePossible, float driverPedal, float wheelRPMAtEngine, float idleRPM) {
+[[gnu::hot]] void Clutch::Update(bool drivePossible, float driverPedal, float wheelRPMAtEngine, float idleRPM) {
     if (!overrideInput) clutchInput = std::isfinite(driverPedal) ? std::clamp(driverPedal, 0.0f, 1.0f) : 0.0f;
     const float pedal = clutchInput <= clutchThreshold ? 0.0f : clutchInput;
     if (!drivePossible) {

@@ -11,7 +11,7 @@ void Differential::OverrideOutputs(float left, float right) {
     outputRight = std::isfinite(right) ? right : 0.0f;
 }
 
-void Differential::Split(float torque, float leftSpeed, float rightSpeed, float wheelInertia, float dt) {
+[[gnu::hot]] void Differential::Split(float torque, float leftSpeed, float rightSpeed, float wheelInertia, float dt) {
     if (overrideDifferential) return;
     if (!std::isfinite(torque)) torque = 0.0f;
     const float half = torque * 0.5f;

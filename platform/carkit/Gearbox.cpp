@@ -48,7 +48,7 @@ void Gearbox::BeginShift(int gear) {
     _sinceShift = 0.0f;
 }
 
-void Gearbox::Update(float dt, float roadRPMAtEngine, float maxRPM, float forwardSpeedKmh, float throttle, float brake) {
+[[gnu::hot]] void Gearbox::Update(float dt, float roadRPMAtEngine, float maxRPM, float forwardSpeedKmh, float throttle, float brake) {
     _sinceShift += dt;
     if (shifting) {
         _shiftTimer -= dt;

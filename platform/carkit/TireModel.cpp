@@ -64,14 +64,15 @@ float TireModel::SpinFree(float angularVelocity, float motorTorque, float brakeT
     return w - std::copysign(stop, w);
 }
 
-TireOutput TireModel::Prepared::Step(const TireInput& in, float dt) const {
+[[gnu::hot]] TireOutput TireModel::Prepared::Step(const TireInput& in, float dt) const {
     TireOutput out;
     if (!(dt > 0.0f) || !std::isfinite(dt)) return out;
     // The inputs are finite but for a fault: one test of them all, then each on its own only then.
-    const TireInput safe = AllFinite(in.radius, in.inertia, in.massShare, in.normalForce, in.forwardVelocity,
-                                     in.sidewaysVelocity, in.angularVelocity, in.motorTorque, in.brakeTorque)
-                               ? in
-                               : Sanitized(in);
+    TireInput cleaned;
+    const TireInput& safe = AllFinite(in.radius, in.inertia, in.massShare, in.normalForce, in.forwardVelocity,
+                                      in.sidewaysVelocity, in.angularVelocity, in.motorTorque, in.brakeTorque)
+                                ? in
+                                : (cleaned = Sanitized(in));
     const float r = std::max(safe.radius, 1e-3f);
     const float inertia = std::max(safe.inertia, 1e-3f);
     const float spinPerTorque = dt / inertia;  // rad/s a newton-metre adds over the step

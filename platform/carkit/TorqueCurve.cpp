@@ -30,7 +30,7 @@ void TorqueCurve::AddPoint(float rpm, float torque) {
     for (const Point& p : _points) _peakTorque = std::max(_peakTorque, p.torque);
 }
 
-float TorqueCurve::Evaluate(float rpm) const {
+[[gnu::hot]] float TorqueCurve::Evaluate(float rpm) const {
     if (_points.empty()) return 0.0f;
     if (!std::isfinite(rpm) || rpm <= _points.front().rpm) return _points.front().torque;
     if (rpm >= _points.back().rpm) return _points.back().torque;

@@ -109,7 +109,7 @@ void WheelCollider::OnPhysicsStep() {
     _spinAngle = Turned(_spinAngle, _angularVelocity * dt);
 }
 
-WheelCollider::BodyStep::BodyStep(physics::Rigidbody& rigidbody)
+[[gnu::hot]] WheelCollider::BodyStep::BodyStep(physics::Rigidbody& rigidbody)
     : body(rigidbody),
       world(physics::PhysicsWorld::Get()),
       gravity(Gravity(world)),
@@ -126,7 +126,7 @@ WheelCollider::BodyStep::BodyStep(physics::Rigidbody& rigidbody)
     rotation.Axes(right, up, forward);
 }
 
-void WheelCollider::BodyStep::Apply() {
+[[gnu::hot]] void WheelCollider::BodyStep::Apply() {
     if (!pushed) return;
     body.AddForce(force);
     body.AddTorque(torque);
@@ -195,7 +195,7 @@ void WheelCollider::Step(float dt) {
     return true;
 }
 
-void WheelCollider::Step(float dt, BodyStep& step) {
+[[gnu::hot]] void WheelCollider::Step(float dt, BodyStep& step) {
     // One test for the usual case (an enabled wheel of the body handed, a step to take, a radius
     // to roll on); the rest is out of the way of the code every wheel runs every step.
     if (!enabled() || _body.Get() != &step.body || !(dt > 0.0f && dt < kInfinity) || !(radius >= kMinRadius))

@@ -33,6 +33,19 @@ TEST(TorqueCurveTest, InterpolatesLinearlyAndHoldsTheEnds) {
     EXPECT_EQ(TorqueCurve().Evaluate(2000.0f), 0.0f);
 }
 
+TEST(TorqueCurveTest, ThePeakFollowsReplacedAndClearedPoints) {
+    TorqueCurve curve({{1000.0f, 100.0f}, {5000.0f, 300.0f}});
+    curve.AddPoint(5000.0f, 150.0f); // the peak point lowered
+    EXPECT_FLOAT_EQ(curve.PeakTorque(), 150.0f);
+    // The engine scales its curve to the peak: the lowered point still gives the full torque.
+    CarEngine engine;
+    engine.maxEngineTorque = 200.0f;
+    engine.torqueCurve = curve;
+    EXPECT_NEAR(engine.TorqueAt(5000.0f), 200.0f, 1e-3f);
+    curve.Clear();
+    EXPECT_EQ(curve.PeakTorque(), 0.0f);
+}
+
 TEST(CarEngineTest, TorqueFollowsTheCurveScaledToMaxTorqueAndStopsAtTheRedLine) {
     CarEngine engine;
     engine.torqueCurve = TorqueCurve({{1000.0f, 50.0f}, {4000.0f, 100.0f}});
