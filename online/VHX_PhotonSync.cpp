@@ -23,6 +23,25 @@ bool InBox(engine::Vector3 v, float limit) {
 }
 bool Input(float v) { return std::isfinite(v) && v >= -1.0f && v <= 1.0f; }
 
+// Whether every value of a received segment is in its range, in one pass without a test a value:
+// true exactly when Fault finds none (a comparison that holds is false for NaN, and infinities
+// fall outside every limit).
+bool AllInRange(const VHX_PhotonSync::State& s) {
+    using Sync = VHX_PhotonSync;
+    const auto upTo = [](float v, float limit) { return std::abs(v) <= limit; };
+    const engine::Quaternion q = s.rotation;
+    const float norm = std::sqrt(engine::Quaternion::Dot(q, q));
+    return upTo(s.gasInput, 1.0f) & upTo(s.brakeInput, 1.0f) & upTo(s.steerInput, 1.0f) &
+           upTo(s.handbrakeInput, 1.0f) & upTo(s.boostInput, 1.0f) & upTo(s.clutchInput, 1.0f) &
+           (s.engineRPM >= 0.0f) & (s.engineRPM <= Sync::kMaxRPM) & (s.gear >= -1) & (s.gear <= Sync::kMaxGear) &
+           ((s.direction == 1) | (s.direction == -1)) & upTo(s.differentialOutputLeft, Sync::kMaxDifferentialTorque) &
+           upTo(s.differentialOutputRight, Sync::kMaxDifferentialTorque) &
+           upTo(s.position.x, Sync::kMaxCoordinateMetres) & upTo(s.position.y, Sync::kMaxCoordinateMetres) &
+           upTo(s.position.z, Sync::kMaxCoordinateMetres) & (norm >= 0.5f) & (norm <= 1.5f) &
+           (s.velocity.magnitude() <= Sync::kMaxSpeedMetresPerSecond) &
+           (s.angularVelocity.magnitude() <= Sync::kMaxAngularRadiansPerSecond);
+}
+
 // The first fault of a received segment, or empty.
 std::string_view Fault(const VHX_PhotonSync::State& s) {
     using Sync = VHX_PhotonSync;
@@ -68,7 +87,7 @@ std::optional<VHX_PhotonSync::State> VHX_PhotonSync::ReadState(net::StateStream&
                      fmt::format("Car state of {} from player {} not read: {}", who, senderActor, stream.Error()));
         return std::nullopt;
     }
-    if (const std::string_view fault = Fault(s); !fault.empty()) {
+    if (const std::string_view fault = AllInRange(s) ? std::string_view() : Fault(s); !fault.empty()) {
         rejects.Warn(senderActor, fault,
                      fmt::format("Car state of {} from player {} refused: its {} is out of range", who,
                                  senderActor, fault));

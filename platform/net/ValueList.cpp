@@ -22,11 +22,11 @@ constexpr std::uint8_t kNoCode = 0xFF;
 constexpr std::uint8_t kPayloadOf[16] = {0, 0, 0, 1, kSaysItsLength, kChecked, 4, kSaysItsLength,
                                          8, 12, 16, 16, kNoCode, kNoCode, kNoCode, kNoCode};
 
-// Per type byte, how its two values are checked at once: the payload bytes of both, a short int
-// taken at its one-byte form (most of them), and which of the two are short ints; kSlowPair when one
-// of them needs more (a long int, a string, no type).
-constexpr std::uint16_t kSlowPair = 0xFFFF;
-constexpr std::uint16_t kLowShortInt = 0x100, kHighShortInt = 0x200;
+// Per type byte, how its two values are checked at once: the payload bytes of both (bits 0-7), a
+// short int taken at its one-byte form (most of them), and which of the two are short ints; kSlowPair
+// (no payload) when one of them needs more (a long int, a string, no type).
+constexpr unsigned kLowShortInt = 0x100, kHighShortInt = 0x200, kSlowPair = 0x400;
+constexpr std::size_t kMostPairPayload = 32;
 constexpr auto kPairCheck = [] {
     std::array<std::uint16_t, 256> pairs{};
     for (std::size_t b = 0; b < pairs.size(); ++b) {
@@ -65,6 +65,41 @@ thread_local Spares t_spares;
 // Set once the thread's spares are destroyed: a run that goes later frees its room as usual.
 thread_local bool t_sparesGone = false;
 Spares::~Spares() { t_sparesGone = true; }
+
+// The wire's type bytes, two codes each (low half first), as one code a byte.
+void UnpackCodes(const std::uint8_t* types, std::size_t pairs, std::uint8_t* codes) {
+    std::size_t k = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        // Four type bytes into eight codes at once.
+        for (; k + 4 <= pairs; k += 4) {
+            std::uint32_t four;
+            std::memcpy(&four, types + k, 4);
+            std::uint64_t x = four;
+            x = (x | x << 16) & 0x0000FFFF0000FFFFull;
+            x = (x | x << 8) & 0x00FF00FF00FF00FFull;
+            x = (x | x << 4) & 0x0F0F0F0F0F0F0F0Full;
+            std::memcpy(codes + 2 * k, &x, 8);
+        }
+    }
+    for (; k < pairs; ++k) {
+        codes[2 * k] = types[k] & 0x0F;
+        codes[2 * k + 1] = types[k] >> 4;
+    }
+}
+
+// Whether the pair of values whose type byte gives `check` and whose payload starts at `at` needs
+// more than its fixed size: a string, a long int, a short int longer than a byte, bytes cut short.
+// Tested without a branch; `at` is at least 1, and the reads stay inside the bytes.
+bool PairNeedsACloserLook(unsigned check, const std::uint8_t* data, std::size_t size, std::size_t at) {
+    const std::size_t payload = check & 0xFF;
+    if (size - at >= kMostPairPayload) [[likely]] // room for any pair: nothing to clamp
+        return ((check >> 10) | ((check >> 8) & (data[at] >> 7)) | ((check >> 9) & (data[at + payload - 1] >> 7))) & 1;
+    const std::size_t first = at < size ? at : size - 1;
+    const std::size_t last = at + payload - 1 < size ? at + payload - 1 : size - 1;
+    const unsigned closer = (check >> 10) | static_cast<unsigned>(at + payload > size) |
+                            ((check >> 8) & (data[first] >> 7)) | ((check >> 9) & (data[last] >> 7));
+    return closer & 1;
+}
 
 [[gnu::cold]] std::string Malformed(std::size_t value, std::size_t offset, std::string_view what) {
     return fmt::format("malformed value {} at byte {}: {}", value + 1, offset, what);
@@ -144,24 +179,13 @@ Result<std::size_t> ValueList::Walk(std::span<const std::uint8_t> bytes, ValueLi
     std::uint8_t* codes = into ? into->_codes.Extend(n) : nullptr;
     // Two values a type byte: the usual pair checked at once, any other value by itself.
     const std::size_t pairs = n / 2;
+    if (codes) UnpackCodes(types, pairs, codes);
     for (std::size_t k = 0; k < pairs; ++k) {
         const std::uint8_t both = types[k];
-        if (codes) {
-            codes[2 * k] = both & 0x0F;
-            codes[2 * k + 1] = both >> 4;
-        }
-        const std::uint16_t check = kPairCheck[both];
-        const std::size_t payload = check & 0xFF;
-        if (size - offset >= payload) {
-            if (check < kLowShortInt) {
-                offset += payload;
-                continue;
-            }
-            if (check != kSlowPair && (!(check & kLowShortInt) || data[offset] < 0x80) &&
-                (!(check & kHighShortInt) || data[offset + payload - 1] < 0x80)) {
-                offset += payload;
-                continue;
-            }
+        const unsigned check = kPairCheck[both];
+        if (!PairNeedsACloserLook(check, data, size, offset)) [[likely]] {
+            offset += check & 0xFF;
+            continue;
         }
         offset = CheckValue(bytes, 2 * k, both & 0x0F, offset, fault);
         if (offset != kFaulty) offset = CheckValue(bytes, 2 * k + 1, both >> 4, offset, fault);
@@ -211,6 +235,20 @@ void ValueList::Run::Recycle(std::vector<std::uint8_t>& room) {
     if (rooms.capacity() == 0) rooms.reserve(Spares::kMostRooms);
     room.resize(room.capacity());
     rooms.push_back(std::move(room));
+}
+
+ValueList::Written ValueList::PutWideInt(std::int32_t v, std::uint8_t* c, std::uint8_t* p) {
+    std::uint32_t zz = ZigZag(v);
+    if (zz < kShortIntLimit) {
+        *c++ = kShortInt;
+        for (; zz >= 0x80; zz >>= 7) *p++ = static_cast<std::uint8_t>(zz | 0x80);
+        *p++ = static_cast<std::uint8_t>(zz);
+    } else {
+        *c++ = kInt;
+        PutU32(static_cast<std::uint32_t>(v), p);
+        p += 4;
+    }
+    return {c, p};
 }
 
 void ValueList::Add(std::string_view utf8) {
@@ -278,6 +316,15 @@ std::vector<std::uint8_t> ValueList::Bytes() const {
 }
 
 // ---- reading
+
+
+ValueList::Taken ValueList::TakeWideInt(std::uint8_t code, const std::uint8_t* p) {
+    if (code == kShortInt) {
+        const std::int32_t v = UnZigZag(TakeVarint(p));
+        return {v, p};
+    }
+    return {static_cast<std::int32_t>(U32At(p)), p + 4};
+}
 
 Value ValueList::ReadValue(Cursor& at) const {
     switch (TypeAt(at.index)) {

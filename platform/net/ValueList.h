@@ -214,15 +214,14 @@ private:
             *c++ = kByte;
             *p++ = v;
         } else if constexpr (std::is_same_v<T, std::int32_t>) {
-            std::uint32_t zz = ZigZag(v);
-            if (zz < kShortIntLimit) {
+            // Most ints are small: their one-byte form inline, any other out of line (less code a tick).
+            if (const std::uint32_t zz = ZigZag(v); zz < 0x80) [[likely]] {
                 *c++ = kShortInt;
-                for (; zz >= 0x80; zz >>= 7) *p++ = static_cast<std::uint8_t>(zz | 0x80);
                 *p++ = static_cast<std::uint8_t>(zz);
             } else {
-                *c++ = kInt;
-                PutU32(static_cast<std::uint32_t>(v), p);
-                p += 4;
+                const Written at = PutWideInt(v, c, p);
+                c = at.code;
+                p = at.payload;
             }
         } else if constexpr (std::is_same_v<T, float>) {
             *c++ = kFloat;
@@ -243,6 +242,18 @@ private:
             static_assert(sizeof(T) == 0, "ValueList: not a fixed-size value type");
         }
     }
+    // An int that does not take the one-byte form, out of line; the pointers go and come back by
+    // value so that the inlined values around it keep theirs in registers.
+    struct Written {
+        std::uint8_t* code;
+        std::uint8_t* payload;
+    };
+    struct Taken {
+        std::int32_t value;
+        const std::uint8_t* next;
+    };
+    [[gnu::noinline]] static Written PutWideInt(std::int32_t v, std::uint8_t* c, std::uint8_t* p);
+    [[gnu::noinline]] static Taken TakeWideInt(std::uint8_t code, const std::uint8_t* p);
     static float TakeFloat(const std::uint8_t*& p) {
         const float f = FloatAt(p);
         p += 4;
@@ -261,10 +272,11 @@ private:
             return *p++;
         } else if constexpr (std::is_same_v<T, std::int32_t>) {
             assert(code == kShortInt || code == kInt);
-            if (code == kShortInt) return UnZigZag(TakeVarint(p));
-            const auto v = static_cast<std::int32_t>(U32At(p));
-            p += 4;
-            return v;
+            if (code == kShortInt && *p < 0x80) [[likely]]
+                return UnZigZag(*p++);
+            const Taken taken = TakeWideInt(code, p);
+            p = taken.next;
+            return taken.value;
         } else if constexpr (std::is_same_v<T, float>) {
             assert(code == kFloat);
             return TakeFloat(p);

@@ -18,6 +18,7 @@ namespace {
 
 using net::Value;
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+constexpr float kInf = std::numeric_limits<float>::infinity();
 constexpr int kOther = 2;
 
 class PhotonSyncTest : public OnlineTest {
@@ -135,11 +136,55 @@ INSTANTIATE_TEST_SUITE_P(
         Corruption{"NaNPosition", 20, Value{engine::Vector3{kNaN, 0, 0}}, false, true, "position is out of range"},
         Corruption{"ZeroRotation", 21, Value{engine::Quaternion{0, 0, 0, 0}}, false, true, "rotation is out of range"},
         Corruption{"FastVelocity", 22, Value{engine::Vector3{0, 0, 9000}}, false, true, "velocity is out of range"},
+        Corruption{"InfiniteBrake", 1, Value{kInf}, false, true, "input is out of range"},
+        Corruption{"InfiniteRPM", 6, Value{kInf}, false, true, "rpm is out of range"},
+        Corruption{"GearBelowReverse", 7, Value{std::int32_t{-2}}, false, true, "gear is out of range"},
+        Corruption{"HugeDifferential", 14, Value{-2.0e6f}, false, true, "differential is out of range"},
+        Corruption{"NaNDifferential", 13, Value{kNaN}, false, true, "differential is out of range"},
+        Corruption{"InfinitePosition", 20, Value{engine::Vector3{0, -kInf, 0}}, false, true, "position is out of range"},
+        Corruption{"NaNRotation", 21, Value{engine::Quaternion{0, kNaN, 0, 1}}, false, true, "rotation is out of range"},
+        Corruption{"LongRotation", 21, Value{engine::Quaternion{0, 0, 0, 1.6f}}, false, true, "rotation is out of range"},
+        Corruption{"InfiniteVelocity", 22, Value{engine::Vector3{kInf, 0, 0}}, false, true, "velocity is out of range"},
+        Corruption{"OverflowingVelocity", 22, Value{engine::Vector3{3e38f, 3e38f, 0}}, false, true, "velocity is out of range"},
+        Corruption{"FastSpin", 23, Value{engine::Vector3{0, 201, 0}}, false, true, "angular velocity is out of range"},
+        Corruption{"NaNSpin", 23, Value{engine::Vector3{0, 0, kNaN}}, false, true, "angular velocity is out of range"},
         // A fault in the scorer's segment leaves the sync's values in place.
         Corruption{"ScorerPointsNaN", kScorerStart + 2, Value{kNaN}, true, false, "drift points out of range"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 constexpr std::size_t kCustomizerStart = kScorerStart + 3;
+
+// Values at the edge of what a peer may send are taken, each in a tick of its own.
+TEST_F(PhotonSyncTest, ValuesAtTheirLimitsAreTaken) {
+    const struct {
+        const char* name;
+        std::size_t slot;
+        Value value;
+    } cases[] = {
+        {"full throttle", 0, 1.0f},
+        {"full lock left", 2, -1.0f},
+        {"no rpm", 6, 0.0f},
+        {"the highest rpm", 6, VHX_PhotonSync::kMaxRPM},
+        {"reverse gear", 7, std::int32_t{-1}},
+        {"the highest gear", 7, VHX_PhotonSync::kMaxGear},
+        {"backwards", 11, std::int32_t{-1}},
+        {"the most torque", 13, -VHX_PhotonSync::kMaxDifferentialTorque},
+        {"the far corner", 20, engine::Vector3{1e5f, -1e5f, 1e5f}},
+        {"a short rotation", 21, engine::Quaternion{0, 0, 0, 0.5f}},
+        {"a long rotation", 21, engine::Quaternion{0, 0, 0, 1.5f}},
+        {"the top speed", 22, engine::Vector3{0, 0, VHX_PhotonSync::kMaxSpeedMetresPerSecond}},
+        {"the fastest spin", 23, engine::Vector3{0, -VHX_PhotonSync::kMaxAngularRadiansPerSecond, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<Value> tick = DressedTick();
+        tick[c.slot] = c.value;
+        Sync(*copy).stateReceived = false;
+        ReadTick(View(*copy), tick, kOther);
+        EXPECT_TRUE(Sync(*copy).stateReceived);
+    }
+    EXPECT_FALSE(log.Contains(engine::LogLevel::Warning, "out of range"));
+}
 
 // A value of another type than `v`, for the wrong-type table.
 Value OtherType(const Value& v) {

@@ -108,6 +108,61 @@ TEST(ValueCodecTest, MalformedBytesAreRejectedWithTheReason) {
     }
 }
 
+// Most pairs of a long list are checked in one test each: a fault among them is still found and
+// named at its value, whether it comes first (many bytes after it) or last (near the end).
+TEST(ValueCodecTest, AFaultInALongListIsNamedAsInAShortOne) {
+    struct Case {
+        const char* name;
+        bool last; // the pair after the ten pairs of floats rather than before them
+        std::uint8_t types;
+        Bytes payload;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"a padded short int", false, 0x64, {0x80, 0x00, 0, 0, 0, 0}, "malformed value 1 at byte 12: bad short int"},
+        {"a padded short int after a float", false, 0x46, {0, 0, 0, 0, 0x80, 0x00}, "malformed value 2 at byte 16: bad short int"},
+        {"a two-byte short int then a padded one", false, 0x44, {0x80, 0x01, 0x80, 0x00},
+         "malformed value 2 at byte 14: bad short int"},
+        {"a long int form after a short one", false, 0x54, {2, 7, 0, 0, 0}, "malformed value 2 at byte 13: a short int in the long form"},
+        {"a string that is no UTF-8 after a float", false, 0x76, {0, 0, 0, 0, 1, 0xC0},
+         "malformed value 2 at byte 16: string is not UTF-8"},
+        {"an unknown type code after a float", false, 0xC6, {0, 0, 0, 0}, "malformed value 2 at byte 16: unknown type code 12"},
+        {"a padded short int last", true, 0x64, {0x80, 0x00, 0, 0, 0, 0}, "malformed value 21 at byte 92: bad short int"},
+        {"a float cut short last", true, 0x66, {0, 0, 0, 0, 0, 0}, "malformed value 22 at byte 96: float cut short"},
+        {"a two-byte short int cut short last", true, 0x44, {1, 0x80}, "malformed value 22 at byte 93: bad short int"},
+        {"a byte left after two short ints", true, 0x44, {1, 2, 9}, "malformed value list: bytes left after the last value: 1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // 22 values: the pair under test and ten pairs of floats, 80 payload bytes.
+        Bytes bytes{22};
+        const Bytes floats(10, 0x66), zeros(80, 0);
+        if (!c.last) bytes.push_back(c.types);
+        bytes.insert(bytes.end(), floats.begin(), floats.end());
+        if (c.last) bytes.push_back(c.types);
+        if (!c.last) bytes.insert(bytes.end(), c.payload.begin(), c.payload.end());
+        bytes.insert(bytes.end(), zeros.begin(), zeros.end());
+        if (c.last) bytes.insert(bytes.end(), c.payload.begin(), c.payload.end());
+        auto checked = ValueList::Check(bytes);
+        ASSERT_FALSE(checked);
+        EXPECT_EQ(checked.error(), c.error);
+        auto parsed = ValueList::Parse(bytes);
+        ASSERT_FALSE(parsed);
+        EXPECT_EQ(parsed.error(), c.error);
+    }
+    // Short ints of every length among the pairs read back as they were written.
+    std::vector<Value> values;
+    for (std::int32_t v : {0, -1, 63, -64, 64, 8191, -8192, 8192, (1 << 20) - 1, -(1 << 20), 1 << 20, kIntMin, kIntMax}) {
+        values.emplace_back(v);
+        values.emplace_back(1.5f);
+        values.emplace_back(v);
+    }
+    const Bytes bytes = ValueCodec::EncodeAll(values);
+    auto back = ValueCodec::DecodeAll(bytes);
+    ASSERT_TRUE(back) << back.error();
+    EXPECT_EQ(*back, values);
+}
+
 TEST(ValueCodecTest, VarintsTakeOnlyTheirShortestFormOfAtMostFiveBytes) {
     struct Case {
         const char* name;
