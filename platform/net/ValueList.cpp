@@ -101,6 +101,71 @@ bool PairNeedsACloserLook(unsigned check, const std::uint8_t* data, std::size_t 
     return closer & 1;
 }
 
+// What checking a list of known types comes down to: runs of fixed-size payloads, each followed by a
+// value that needs its own check (a string, a long int) or by the end; the short ints in a run are
+// taken at their one-byte form, the usual one. Streams send the same types tick after tick.
+struct KnownTypes {
+    static constexpr std::size_t kMostTypeBytes = 64;
+    static constexpr std::size_t kEnd = static_cast<std::size_t>(-1);
+    struct Run {
+        std::size_t fixed = 0;     // payload bytes of the fixed-size values, short ints at one byte
+        std::size_t firstShort = 0; // in `shortAt`
+        std::size_t shorts = 0;
+        std::size_t value = kEnd;  // the value after the run, or kEnd
+        std::uint8_t code = 0;
+    };
+    std::size_t count = 0;
+    std::size_t typeBytes = 0; // 0 for an unused slot
+    std::array<std::uint8_t, kMostTypeBytes> types{};
+    bool usable = false;                 // false when a code is unknown: the walk names the fault
+    std::vector<Run> runs;
+    std::vector<std::uint16_t> shortAt;  // payload offset of each short int from the start of its run
+
+    void Learn(std::size_t n, const std::uint8_t* typeBytesAt, std::size_t bytes) {
+        count = n;
+        typeBytes = bytes;
+        std::memcpy(types.data(), typeBytesAt, bytes);
+        usable = true;
+        runs.clear();
+        shortAt.clear();
+        Run run;
+        for (std::size_t i = 0; i < n; ++i) {
+            const std::uint8_t code = i % 2 ? typeBytesAt[i / 2] >> 4 : typeBytesAt[i / 2] & 0x0F;
+            if (code >= ValueList::kCodeCount) {
+                usable = false;
+                return;
+            }
+            if (code == ValueList::kString || code == ValueList::kInt) {
+                run.value = i;
+                run.code = code;
+                runs.push_back(run);
+                run = Run{};
+                run.firstShort = shortAt.size();
+            } else if (code == ValueList::kShortInt) {
+                shortAt.push_back(static_cast<std::uint16_t>(run.fixed));
+                ++run.shorts;
+                ++run.fixed;
+            } else {
+                run.fixed += kPayloadOf[code];
+            }
+        }
+        runs.push_back(run);
+    }
+};
+// A few kinds of list a thread reads (a car's tick, a pedestrian's), replaced in turn.
+thread_local std::array<KnownTypes, 4> t_known;
+thread_local std::size_t t_nextKnown = 0;
+
+const KnownTypes& KnownTypesOf(std::size_t n, const std::uint8_t* types, std::size_t typeBytes) {
+    for (const KnownTypes& known : t_known)
+        if (known.typeBytes == typeBytes && known.count == n && std::memcmp(known.types.data(), types, typeBytes) == 0)
+            return known;
+    KnownTypes& slot = t_known[t_nextKnown];
+    t_nextKnown = (t_nextKnown + 1) % t_known.size();
+    slot.Learn(n, types, typeBytes);
+    return slot;
+}
+
 [[gnu::cold]] std::string Malformed(std::size_t value, std::size_t offset, std::string_view what) {
     return fmt::format("malformed value {} at byte {}: {}", value + 1, offset, what);
 }
@@ -175,11 +240,19 @@ Result<std::size_t> ValueList::Walk(std::span<const std::uint8_t> bytes, ValueLi
     if (n % 2 == 1 && (types[typeBytes - 1] >> 4) != kNoType)
         return Result<std::size_t>::Fail("malformed value list: the half byte after the last type is not 15");
     std::size_t offset = at + typeBytes;
-    std::string fault;
     std::uint8_t* codes = into ? into->_codes.Extend(n) : nullptr;
-    // Two values a type byte: the usual pair checked at once, any other value by itself.
     const std::size_t pairs = n / 2;
-    if (codes) UnpackCodes(types, pairs, codes);
+    if (codes) {
+        UnpackCodes(types, pairs, codes);
+        if (n % 2 == 1) codes[n - 1] = types[pairs] & 0x0F;
+    }
+    if (FitsKnownTypes(bytes, n, types, typeBytes, offset)) [[likely]] {
+        if (payloadAt) *payloadAt = at + typeBytes;
+        return Result<std::size_t>::Ok(n);
+    }
+    // Value by value, to name the fault. Two values a type byte: the usual pair checked at once,
+    // any other value by itself.
+    std::string fault;
     for (std::size_t k = 0; k < pairs; ++k) {
         const std::uint8_t both = types[k];
         const unsigned check = kPairCheck[both];
@@ -194,7 +267,6 @@ Result<std::size_t> ValueList::Walk(std::span<const std::uint8_t> bytes, ValueLi
     const std::size_t i = 2 * pairs;
     if (i < n) {
         const std::uint8_t last = types[i >> 1] & 0x0F;
-        if (codes) codes[i] = last;
         offset = CheckValue(bytes, i, last, offset, fault);
         if (offset == kFaulty) return Result<std::size_t>::Fail(std::move(fault));
     }
@@ -203,6 +275,27 @@ Result<std::size_t> ValueList::Walk(std::span<const std::uint8_t> bytes, ValueLi
             fmt::format("malformed value list: bytes left after the last value: {}", size - offset));
     if (payloadAt) *payloadAt = at + typeBytes;
     return Result<std::size_t>::Ok(n);
+}
+
+bool ValueList::FitsKnownTypes(std::span<const std::uint8_t> bytes, std::size_t n, const std::uint8_t* types,
+                               std::size_t typeBytes, std::size_t offset) {
+    if (typeBytes > KnownTypes::kMostTypeBytes) return false;
+    const KnownTypes& known = KnownTypesOf(n, types, typeBytes);
+    if (!known.usable) return false;
+    const std::uint8_t* data = bytes.data();
+    const std::size_t size = bytes.size();
+    std::string fault;
+    for (const KnownTypes::Run& run : known.runs) {
+        if (size - offset < run.fixed) return false;
+        unsigned high = 0;
+        for (std::size_t j = run.firstShort; j < run.firstShort + run.shorts; ++j) high |= data[offset + known.shortAt[j]];
+        if (high & 0x80) return false; // a short int of more than a byte: the walk reads it
+        offset += run.fixed;
+        if (run.value == KnownTypes::kEnd) break;
+        offset = CheckValue(bytes, run.value, run.code, offset, fault);
+        if (offset == kFaulty) return false;
+    }
+    return offset == size;
 }
 
 Result<ValueList> ValueList::Parse(std::span<const std::uint8_t> bytes) {

@@ -324,6 +324,10 @@ private:
                                   std::size_t offset, std::string& fault);
     // The wire form checked whole; with `into`, its codes kept there and where the payloads start.
     static Result<std::size_t> Walk(std::span<const std::uint8_t> bytes, ValueList* into, std::size_t* payloadAt);
+    // Whether the payloads from `offset` on are what the n types at `types` need, by the checks a
+    // list with these types took before (kept per thread): true only where Walk would take them.
+    static bool FitsKnownTypes(std::span<const std::uint8_t> bytes, std::size_t n, const std::uint8_t* types,
+                               std::size_t typeBytes, std::size_t offset);
 
     Run _codes; // one wire type code per value
     Run _payload;

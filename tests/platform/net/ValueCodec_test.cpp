@@ -163,6 +163,58 @@ TEST(ValueCodecTest, AFaultInALongListIsNamedAsInAShortOne) {
     EXPECT_EQ(*back, values);
 }
 
+// A list of the types read just before is checked by what those types need: each tick with those
+// types is still taken or refused, with the same reason, as a list never seen before.
+TEST(ValueCodecTest, AListOfTypesReadBeforeIsStillCheckedWhole) {
+    // "ab", 1.0f, 3, -1, 2.0f: a string, then a float, two short ints and a float.
+    const Bytes tick{5, 0x67, 0x44, 0xF6, 2, 'a', 'b', 0, 0, 0x80, 0x3F, 6, 1, 0, 0, 0, 0x40};
+    const std::vector<Value> values{std::string("ab"), 1.0f, std::int32_t{3}, std::int32_t{-1}, 2.0f};
+    ASSERT_EQ(ValueCodec::EncodeAll(values), tick);
+    struct Case {
+        const char* name;
+        Bytes bytes;
+        const char* error; // empty when taken
+    };
+    const Case cases[] = {
+        {"the same tick", tick, ""},
+        {"a two-byte short int", {5, 0x67, 0x44, 0xF6, 2, 'a', 'b', 0, 0, 0x80, 0x3F, 0x80, 0x01, 1, 0, 0, 0, 0x40}, ""},
+        {"a longer string", {5, 0x67, 0x44, 0xF6, 3, 'a', 'b', 'c', 0, 0, 0x80, 0x3F, 6, 1, 0, 0, 0, 0x40}, ""},
+        {"a padded short int", {5, 0x67, 0x44, 0xF6, 2, 'a', 'b', 0, 0, 0x80, 0x3F, 0x80, 0x00, 1, 0, 0, 0, 0x40},
+         "malformed value 3 at byte 11: bad short int"},
+        {"a string that is no UTF-8", {5, 0x67, 0x44, 0xF6, 2, 0xC0, 'b', 0, 0, 0x80, 0x3F, 6, 1, 0, 0, 0, 0x40},
+         "malformed value 1 at byte 4: string is not UTF-8"},
+        {"a string longer than the bytes", {5, 0x67, 0x44, 0xF6, 40, 'a', 'b', 0, 0, 0x80, 0x3F, 6, 1, 0, 0, 0, 0x40},
+         "malformed value 1 at byte 4: string of 40 bytes cut short"},
+        {"the last float cut short", {5, 0x67, 0x44, 0xF6, 2, 'a', 'b', 0, 0, 0x80, 0x3F, 6, 1, 0, 0, 0},
+         "malformed value 5 at byte 13: float cut short"},
+        {"a byte left over", {5, 0x67, 0x44, 0xF6, 2, 'a', 'b', 0, 0, 0x80, 0x3F, 6, 1, 0, 0, 0, 0x40, 0},
+         "malformed value list: bytes left after the last value: 1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The tick as it came before, twice, then this one.
+        for (int i = 0; i < 2; ++i) {
+            auto again = ValueCodec::DecodeAll(tick);
+            ASSERT_TRUE(again) << again.error();
+            EXPECT_EQ(*again, values);
+        }
+        auto checked = ValueList::Check(c.bytes);
+        auto parsed = ValueList::Parse(c.bytes);
+        if (*c.error == 0) {
+            ASSERT_TRUE(checked) << checked.error();
+            EXPECT_EQ(*checked, values.size());
+            ASSERT_TRUE(parsed) << parsed.error();
+            EXPECT_EQ(parsed->Bytes(), c.bytes);
+            EXPECT_EQ(ValueCodec::EncodeAll(parsed->Values()), c.bytes);
+        } else {
+            ASSERT_FALSE(checked);
+            EXPECT_EQ(checked.error(), c.error);
+            ASSERT_FALSE(parsed);
+            EXPECT_EQ(parsed.error(), c.error);
+        }
+    }
+}
+
 TEST(ValueCodecTest, VarintsTakeOnlyTheirShortestFormOfAtMostFiveBytes) {
     struct Case {
         const char* name;
