@@ -233,12 +233,12 @@ void SK_PlayerManager::PlayCrashSound(engine::GameObject& car, const SK_Settings
 
 // ---------------------------------------------------------------- the stream
 
-void SK_PlayerManager::WriteSegment(net::StateStream& stream, const Segment& segment) {
+[[gnu::hot]] void SK_PlayerManager::WriteSegment(net::StateStream& stream, const Segment& segment) {
     stream.SendNext(segment.nickName);
     stream.SendAll(segment.currentDriftPoints, segment.totalDriftPoints);
 }
 
-std::optional<SK_PlayerManager::Segment> SK_PlayerManager::ReadSegment(net::StateStream& stream, std::string_view who,
+[[gnu::hot]] std::optional<SK_PlayerManager::Segment> SK_PlayerManager::ReadSegment(net::StateStream& stream, std::string_view who,
                                                                      int senderActor, net::RejectLog& rejects) {
     Segment segment;
     if (!stream.ReceiveInto(segment.nickName, segment.currentDriftPoints, segment.totalDriftPoints)) {
@@ -261,7 +261,7 @@ std::optional<SK_PlayerManager::Segment> SK_PlayerManager::ReadSegment(net::Stat
     return segment;
 }
 
-void SK_PlayerManager::OnPhotonSerializeView(net::StateStream& stream, const net::MessageInfo& info) {
+[[gnu::hot]] void SK_PlayerManager::OnPhotonSerializeView(net::StateStream& stream, const net::MessageInfo& info) {
     if (stream.IsWriting()) {
         WriteSegment(stream, Segment{nickName, currentDriftPoints, totalDriftPoints});
         return;

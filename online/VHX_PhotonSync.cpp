@@ -65,7 +65,7 @@ std::string_view Fault(const VHX_PhotonSync::State& s) {
 
 // ---------------------------------------------------------------- the segment
 
-void VHX_PhotonSync::WriteState(net::StateStream& stream, const State& s) {
+[[gnu::hot]] void VHX_PhotonSync::WriteState(net::StateStream& stream, const State& s) {
     stream.SendAll(s.gasInput, s.brakeInput, s.steerInput, s.handbrakeInput, s.boostInput, s.clutchInput, s.engineRPM,
                    s.gear, s.changingGear, s.engineStarting, s.engineRunning, s.direction, s.gearStateIndex,
                    s.differentialOutputLeft, s.differentialOutputRight, s.lowBeamHeadLightsOn, s.highBeamHeadLightsOn,
@@ -73,7 +73,7 @@ void VHX_PhotonSync::WriteState(net::StateStream& stream, const State& s) {
                    s.angularVelocity);
 }
 
-std::optional<VHX_PhotonSync::State> VHX_PhotonSync::ReadState(net::StateStream& stream, std::string_view who,
+[[gnu::hot]] std::optional<VHX_PhotonSync::State> VHX_PhotonSync::ReadState(net::StateStream& stream, std::string_view who,
                                                                int senderActor, net::RejectLog& rejects) {
     State s;
     const bool ok = stream.ReceiveInto(s.gasInput, s.brakeInput, s.steerInput, s.handbrakeInput, s.boostInput,
@@ -201,7 +201,7 @@ VHX_PhotonSync::State VHX_PhotonSync::CurrentState() {
 
 // ---------------------------------------------------------------- the stream
 
-void VHX_PhotonSync::OnSerializeView(net::StateStream& stream, const net::MessageInfo& info) {
+[[gnu::hot]] void VHX_PhotonSync::OnSerializeView(net::StateStream& stream, const net::MessageInfo& info) {
     // Without a controller no segment travels either way, so every device's list still agrees.
     if (!CarController()) return;
     if (stream.IsWriting()) {

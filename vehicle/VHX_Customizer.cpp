@@ -206,7 +206,7 @@ void VHX_Customizer::ShowAll() {
 
 // ---- the stream segment
 
-void VHX_Customizer::OnSerializeView(net::StateStream& stream, const net::MessageInfo& info) {
+[[gnu::hot]] void VHX_Customizer::OnSerializeView(net::StateStream& stream, const net::MessageInfo& info) {
     if (stream.IsWriting()) {
         WriteSegment(stream);
         if (timeout < 0.0f) timeout = kApplyWindow;
@@ -215,7 +215,7 @@ void VHX_Customizer::OnSerializeView(net::StateStream& stream, const net::Messag
     }
 }
 
-void VHX_Customizer::WriteSegment(net::StateStream& stream) {
+[[gnu::hot]] void VHX_Customizer::WriteSegment(net::StateStream& stream) {
     Segment s;
     if (auto* m = SpoilerManager()) s.spoiler = m->index();
     if (auto* m = SirenManager()) s.siren = m->index();
@@ -244,7 +244,7 @@ void VHX_Customizer::WriteSegment(net::StateStream& stream) {
                    s.camberRear, s.suspensionFront, s.suspensionRear);
 }
 
-void VHX_Customizer::ReadSegment(net::StateStream& stream, const net::MessageInfo& info) {
+[[gnu::hot]] void VHX_Customizer::ReadSegment(net::StateStream& stream, const net::MessageInfo& info) {
     Segment s;
     const bool read = stream.ReceiveInto(s.spoiler, s.siren, s.decals[0], s.decals[1], s.decals[2], s.decals[3],
                                          s.paint.r, s.paint.g, s.paint.b, s.paint.a, s.neon, s.wheel, s.levels[0],
@@ -289,7 +289,7 @@ void VHX_Customizer::ReadSegment(net::StateStream& stream, const net::MessageInf
     if (timeout < 0.0f) timeout = kApplyWindow;
 }
 
-bool VHX_Customizer::Fits(const Segment& s, std::string& cause, std::string& why) {
+[[gnu::hot]] bool VHX_Customizer::Fits(const Segment& s, std::string& cause, std::string& why) {
     auto* spoiler = SpoilerManager();
     auto* siren = SirenManager();
     auto* decal = DecalManager();

@@ -95,7 +95,7 @@ void NetworkView::FindObservedComponents() {
     }
 }
 
-void NetworkView::SerializeState(StateStream& stream, const MessageInfo& info) const {
+[[gnu::hot]] void NetworkView::SerializeState(StateStream& stream, const MessageInfo& info) const {
     // By index, with the handle read before the call: the list only grows, and a component may add
     // to it, destroy another or itself while it reads. One added while this runs is not walked.
     const std::size_t count = _observed.size();

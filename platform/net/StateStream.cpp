@@ -6,7 +6,7 @@
 
 namespace net {
 
-StateStream StateStream::ForWriting() {
+[[gnu::hot]] StateStream StateStream::ForWriting() {
     ValueList list;
     list.Reserve(64, 256); // a car's tick fits: 53 values, about 170 payload bytes
     return StateStream(true, std::move(list));
@@ -24,13 +24,13 @@ StateStream StateStream::ForReading(const std::vector<Value>& values) {
     return StateStream(false, std::move(list));
 }
 
-Result<StateStream> StateStream::FromBytes(std::span<const std::uint8_t> bytes) {
+[[gnu::hot]] Result<StateStream> StateStream::FromBytes(std::span<const std::uint8_t> bytes) {
     auto list = ValueList::Parse(bytes);
     if (!list) return Result<StateStream>::Fail(list.error());
     return Result<StateStream>::Ok(StateStream(false, std::move(list).value()));
 }
 
-void StateStream::SendNext(std::string_view value) {
+[[gnu::hot]] void StateStream::SendNext(std::string_view value) {
     if (ValueCodec::IsValidUtf8(value)) Write(value);
     else Write(std::string_view(ValueCodec::ToValidUtf8(value)));
 }

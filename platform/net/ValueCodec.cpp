@@ -50,7 +50,7 @@ void ValueCodec::PutVarint(std::uint32_t value, std::vector<std::uint8_t>& out) 
     out.push_back(static_cast<std::uint8_t>(value));
 }
 
-std::optional<std::uint32_t> ValueCodec::ReadVarint(std::span<const std::uint8_t> bytes, std::size_t& offset) {
+[[gnu::hot]] std::optional<std::uint32_t> ValueCodec::ReadVarint(std::span<const std::uint8_t> bytes, std::size_t& offset) {
     std::uint32_t value = 0;
     for (std::size_t i = 0; i < 5 && offset + i < bytes.size(); ++i) {
         const std::uint8_t b = bytes[offset + i];
@@ -64,7 +64,7 @@ std::optional<std::uint32_t> ValueCodec::ReadVarint(std::span<const std::uint8_t
     return std::nullopt;
 }
 
-bool ValueCodec::IsValidUtf8(std::string_view text) {
+[[gnu::hot]] bool ValueCodec::IsValidUtf8(std::string_view text) {
     for (std::size_t i = 0; i < text.size();) {
         std::size_t n = Utf8SequenceLength(text, i);
         if (n == 0) return false;

@@ -156,7 +156,7 @@ struct KnownTypes {
 thread_local std::array<KnownTypes, 4> t_known;
 thread_local std::size_t t_nextKnown = 0;
 
-const KnownTypes& KnownTypesOf(std::size_t n, const std::uint8_t* types, std::size_t typeBytes) {
+[[gnu::hot]] const KnownTypes& KnownTypesOf(std::size_t n, const std::uint8_t* types, std::size_t typeBytes) {
     for (const KnownTypes& known : t_known)
         if (known.typeBytes == typeBytes && known.count == n && std::memcmp(known.types.data(), types, typeBytes) == 0)
             return known;
@@ -172,7 +172,7 @@ const KnownTypes& KnownTypesOf(std::size_t n, const std::uint8_t* types, std::si
 
 } // namespace
 
-std::size_t ValueList::CheckValue(std::span<const std::uint8_t> bytes, std::size_t i, std::uint8_t code,
+[[gnu::hot]] std::size_t ValueList::CheckValue(std::span<const std::uint8_t> bytes, std::size_t i, std::uint8_t code,
                                   std::size_t offset, std::string& fault) {
     const std::size_t size = bytes.size();
     const std::uint8_t payload = kPayloadOf[code];
@@ -225,7 +225,7 @@ std::size_t ValueList::CheckValue(std::span<const std::uint8_t> bytes, std::size
 
 // One pass over the bytes: each value's code and payload checked, the codes kept when `into` is
 // given (its payload is the caller's to copy).
-Result<std::size_t> ValueList::Walk(std::span<const std::uint8_t> bytes, ValueList* into, std::size_t* payloadAt) {
+[[gnu::hot]] Result<std::size_t> ValueList::Walk(std::span<const std::uint8_t> bytes, ValueList* into, std::size_t* payloadAt) {
     std::size_t at = 0;
     const auto count = ValueCodec::ReadVarint(bytes, at);
     if (!count) return Result<std::size_t>::Fail("malformed value list: no count");
@@ -277,7 +277,7 @@ Result<std::size_t> ValueList::Walk(std::span<const std::uint8_t> bytes, ValueLi
     return Result<std::size_t>::Ok(n);
 }
 
-bool ValueList::FitsKnownTypes(std::span<const std::uint8_t> bytes, std::size_t n, const std::uint8_t* types,
+[[gnu::hot]] bool ValueList::FitsKnownTypes(std::span<const std::uint8_t> bytes, std::size_t n, const std::uint8_t* types,
                                std::size_t typeBytes, std::size_t offset) {
     if (typeBytes > KnownTypes::kMostTypeBytes) return false;
     const KnownTypes& known = KnownTypesOf(n, types, typeBytes);
@@ -298,7 +298,7 @@ bool ValueList::FitsKnownTypes(std::span<const std::uint8_t> bytes, std::size_t 
     return offset == size;
 }
 
-Result<ValueList> ValueList::Parse(std::span<const std::uint8_t> bytes) {
+[[gnu::hot]] Result<ValueList> ValueList::Parse(std::span<const std::uint8_t> bytes) {
     ValueList list;
     std::size_t payloadAt = 0;
     auto walked = Walk(bytes, &list, &payloadAt);
@@ -312,7 +312,7 @@ Result<std::size_t> ValueList::Check(std::span<const std::uint8_t> bytes) { retu
 
 // ---- writing
 
-void ValueList::Run::Grow(std::size_t n) {
+[[gnu::hot]] void ValueList::Run::Grow(std::size_t n) {
     if (room.capacity() == 0 && !t_sparesGone && !t_spares.rooms.empty()) {
         room = std::move(t_spares.rooms.back());
         t_spares.rooms.pop_back();
@@ -321,7 +321,7 @@ void ValueList::Run::Grow(std::size_t n) {
     room.resize(std::max({2 * room.size(), size + n, std::size_t{16}}));
 }
 
-void ValueList::Run::Recycle(std::vector<std::uint8_t>& room) {
+[[gnu::hot]] void ValueList::Run::Recycle(std::vector<std::uint8_t>& room) {
     if (t_sparesGone || room.capacity() == 0 || room.capacity() > Spares::kLargestRoom) return;
     auto& rooms = t_spares.rooms;
     if (rooms.size() >= Spares::kMostRooms) return;
@@ -344,7 +344,7 @@ ValueList::Written ValueList::PutWideInt(std::int32_t v, std::uint8_t* c, std::u
     return {c, p};
 }
 
-void ValueList::Add(std::string_view utf8) {
+[[gnu::hot]] void ValueList::Add(std::string_view utf8) {
     assert(ValueCodec::IsValidUtf8(utf8) && "ValueList: a string must be UTF-8");
     assert(utf8.size() <= std::numeric_limits<std::uint32_t>::max());
     _codes.Put(kString);
@@ -363,7 +363,7 @@ void ValueList::Add(const Value& value) {
         value);
 }
 
-void ValueList::Reserve(std::size_t values, std::size_t payloadBytes) {
+[[gnu::hot]] void ValueList::Reserve(std::size_t values, std::size_t payloadBytes) {
     (void)_codes.Room(values);
     (void)_payload.Room(payloadBytes);
 }
@@ -372,7 +372,7 @@ std::size_t ValueList::ByteCount() const {
     return VarintBytes(static_cast<std::uint32_t>(_codes.size)) + (_codes.size + 1) / 2 + _payload.size;
 }
 
-void ValueList::AppendTo(std::vector<std::uint8_t>& out) const {
+[[gnu::hot]] void ValueList::AppendTo(std::vector<std::uint8_t>& out) const {
     const std::size_t n = _codes.size;
     const std::size_t start = out.size();
     out.resize(start + ByteCount());
@@ -402,7 +402,7 @@ void ValueList::AppendTo(std::vector<std::uint8_t>& out) const {
     if (_payload.size) std::memcpy(p, _payload.data(), _payload.size);
 }
 
-std::vector<std::uint8_t> ValueList::Bytes() const {
+[[gnu::hot]] std::vector<std::uint8_t> ValueList::Bytes() const {
     std::vector<std::uint8_t> out;
     AppendTo(out);
     return out;
