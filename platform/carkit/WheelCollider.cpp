@@ -35,6 +35,14 @@ float Turned(float degrees, float radians) {
 // The tyre a step builds is compared with the last one as bytes.
 static_assert(sizeof(TireModel) == 12 * sizeof(float) && std::is_trivially_copyable_v<TireModel>);
 
+bool EvenlyScaledAbove(const engine::Transform& t) {
+    for (const engine::Transform* above = t.parent(); above; above = above->parent()) {
+        const Vector3 s = above->localScale();
+        if (!(s.x == s.y && s.y == s.z)) return false;
+    }
+    return true;
+}
+
 float Gravity(const physics::PhysicsWorld& world) {
     const float g = world.gravity().magnitude();
     return std::isfinite(g) ? g : kStandardGravity;
@@ -119,10 +127,20 @@ void WheelCollider::OnPhysicsStep() {
       force(Vector3::zero()),
       torque(Vector3::zero()) {
     const engine::Transform& t = rigidbody.transform();
-    frame = t.parent() ? nullptr : &t;
-    position = frame ? t.localPosition() : t.position();
-    scale = frame ? t.localScale() : t.lossyScale();
-    rotation = frame ? t.localRotation() : t.rotation();
+    if (!t.parent()) {
+        frame = &t;
+        position = t.localPosition();
+        scale = t.localScale();
+        rotation = t.localRotation();
+    } else {
+        // A body under other objects: its world pose, worked out once here, serves the mounts of
+        // its wheels while no object above it stretches unevenly (then the world scale is no
+        // plain scale, and the wheels walk their transforms).
+        frame = EvenlyScaledAbove(t) ? &t : nullptr;
+        position = t.position();
+        scale = t.lossyScale();
+        rotation = t.rotation();
+    }
     rotation.Axes(right, up, forward);
 }
 

@@ -121,8 +121,9 @@ public:
         physics::PhysicsWorld& world;
         float gravity;  // m/s² of the world
         engine::Vector3 velocity, angularVelocity, centerOfMass;  // world
-        // The body's object when it has no parent, else null: the mounts of wheels right under it
-        // are then worked out from its pose here, without walking the transforms.
+        // The body's object unless an object above it is scaled unevenly, else null: the mounts of
+        // wheels right under it are then worked out from its pose here, without walking the
+        // transforms.
         const engine::Transform* frame;
         engine::Vector3 position, scale;
         engine::Quaternion rotation;
