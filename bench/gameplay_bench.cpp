@@ -3,6 +3,8 @@
 // the copies every frame), physics included; and the same with 49 copies, for a crowded scene.
 // Goals, on one core: 7 cars at most half of the 82.3 us the frame took before the per-frame work
 // was cut (41 us), and 50 cars under 0.25 ms. Each run prints the baseline and goal as counters.
+// This host's speed swings, so the 7-car goal is judged against the older build run in turn on the
+// same core (bench/frame-against 02183d0) and the instructions by bench/frame-instructions.
 #include "core/SK_GameplayManager.h"
 #include "core/SK_HudBuilder.h"
 #include "core/SK_PlayerManager.h"
